@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what the build needs, builds, and runs the qrt812 companion on a sample mode
+# file that holds the amplifier's default settings.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+scripts/build.sh build
+sample="build/sample.jib"
+build/src/qrt812 file new "$sample"
+build/src/qrt812 file info "$sample"
+echo
+echo "Output 0 response (first rows of build/response.csv):"
+build/src/qrt812 response "$sample" --channel 0 > build/response.csv
+head -n 5 build/response.csv
