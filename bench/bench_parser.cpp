@@ -1,6 +1,7 @@
 // Parser throughput on a stream of mixed good frames and garbage, fed in HID-sized chunks.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 #include <vector>
 

@@ -104,11 +104,15 @@ int new_file(std::vector<std::string> args)
 
 }  // namespace
 
-int run_file_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& /*err*/)
+int run_file_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
 {
-    if (args.empty() || wants_help(args)) {
+    if (args.empty()) {
+        err << kFileUsage;
+        return 2;
+    }
+    if (wants_help(args)) {
         out << kFileUsage;
-        return args.empty() ? 2 : 0;
+        return 0;
     }
     const std::string sub = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());

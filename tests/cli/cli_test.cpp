@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,7 +20,7 @@ using json = nlohmann::json;
 
 namespace {
 
-struct Run {
+struct Result {
     int status = -1;
     std::string out;  // standard output
     std::string err;  // standard error
@@ -44,9 +45,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    Run run(const std::string& args)
+    Result run(const std::string& args)
     {
-        Run r;
+        Result r;
         const fs::path err = dir_ / "stderr.txt";
         const std::string command = std::string(QRT812_EXE) + " " + args + " 2>" + err.string();
         FILE* pipe = popen(command.c_str(), "r");
@@ -73,7 +74,7 @@ protected:
     json default_mode()
     {
         EXPECT_EQ(run("file new " + path("d.jib") + " --device-type 4098").status, 0);
-        const Run r = run("file export " + path("d.jib"));
+        const Result r = run("file export " + path("d.jib"));
         EXPECT_EQ(r.status, 0) << r.err;
         return json::parse(r.out);
     }
@@ -82,7 +83,7 @@ protected:
 };
 
 // A failure is one line on stderr, a non-zero status, and no crash.
-void expect_clean_failure(const Run& r)
+void expect_clean_failure(const Result& r)
 {
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.status, -1) << "crashed";
@@ -95,7 +96,7 @@ void expect_clean_failure(const Run& r)
 TEST_F(CliTest, HelpForEveryCommand)
 {
     for (const char* args : {"--help", "file --help", "file info --help", "response --help"}) {
-        const Run r = run(args);
+        const Result r = run(args);
         EXPECT_EQ(r.status, 0) << args;
         EXPECT_NE(r.out.find("Usage"), std::string::npos) << args;
     }
@@ -117,11 +118,11 @@ TEST_F(CliTest, ModeFileRoundTripThroughJson)
     write_text("in.json", doc.dump());
     ASSERT_EQ(run("file import " + path("in.json") + " -o " + path("out.jib")).status, 0);
     EXPECT_EQ(fs::file_size(path("out.jib")), 8514u);
-    const Run back = run("file export " + path("out.jib"));
+    const Result back = run("file export " + path("out.jib"));
     ASSERT_EQ(back.status, 0) << back.err;
     EXPECT_EQ(json::parse(back.out)["values"], doc["values"]);
 
-    const Run info = run("file info " + path("out.jib"));
+    const Result info = run("file info " + path("out.jib"));
     EXPECT_NE(info.out.find("kind:            mode"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("device type:     4098"), std::string::npos) << info.out;
 }
@@ -143,14 +144,14 @@ TEST_F(CliTest, SceneFileRoundTripWithNames)
     ASSERT_EQ(run("file import " + path("scene.json") + " -o " + path("all.jis")).status, 0);
     EXPECT_EQ(fs::file_size(path("all.jis")), 63258u);
 
-    const Run back = run("file export " + path("all.jis"));
+    const Result back = run("file export " + path("all.jis"));
     ASSERT_EQ(back.status, 0) << back.err;
     const json got = json::parse(back.out);
     EXPECT_EQ(got["kind"], "scene");
     EXPECT_EQ(got["values_per_mode"], 1934);
     EXPECT_EQ(got["modes"], scene["modes"]);
 
-    const Run info = run("file info " + path("all.jis"));
+    const Result info = run("file info " + path("all.jis"));
     EXPECT_NE(info.out.find("mode 8:          Mode 8"), std::string::npos) << info.out;
 }
 
@@ -166,7 +167,7 @@ TEST_F(CliTest, BadInputFailsCleanlyAndWritesNothing)
     write_text("empty.jib", "");
     fs::copy_file(path("d.jib"), path("scene-named.jis"));
 
-    for (const std::string args : {"file info " + path("missing.jib"), "file info " + path("corrupt.jib"),
+    for (const std::string& args : std::vector<std::string>{"file info " + path("missing.jib"), "file info " + path("corrupt.jib"),
                                    "file export " + path("short.jib"), "file info " + path("empty.jib"),
                                    "file info " + path("scene-named.jis"), "file info",
                                    "response " + path("d.jib") + " --channel 6",
@@ -206,7 +207,7 @@ TEST_F(CliTest, BadInputFailsCleanlyAndWritesNothing)
 TEST_F(CliTest, ResponseOfFlatAndBoostedChannel)
 {
     json mode = default_mode();
-    Run flat = run("response " + path("d.jib") + " --channel 2 --width 100");
+    Result flat = run("response " + path("d.jib") + " --channel 2 --width 100");
     ASSERT_EQ(flat.status, 0) << flat.err;
     std::istringstream lines(flat.out);
     std::string line;
@@ -232,7 +233,7 @@ TEST_F(CliTest, ResponseOfFlatAndBoostedChannel)
     mode["values"][base + 2] = 560;
     write_text("boost.json", mode.dump());
     ASSERT_EQ(run("file import " + path("boost.json") + " -o " + path("boost.jib")).status, 0);
-    const Run boosted = run("response " + path("boost.jib") + " --channel 2");
+    const Result boosted = run("response " + path("boost.jib") + " --channel 2");
     ASSERT_EQ(boosted.status, 0) << boosted.err;
     std::istringstream b(boosted.out);
     std::getline(b, line);
@@ -248,7 +249,7 @@ TEST_F(CliTest, ResponseOfFlatAndBoostedChannel)
     EXPECT_NEAR(peak_g, 6.0, 0.05);
     EXPECT_NEAR(peak_f, 2000.0, 20.0);
     // Another channel of the same file is still flat.
-    const Run other = run("response " + path("boost.jib") + " --channel 3 --width 10");
+    const Result other = run("response " + path("boost.jib") + " --channel 3 --width 10");
     std::istringstream o(other.out);
     std::getline(o, line);
     while (std::getline(o, line))
