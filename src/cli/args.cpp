@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "cli/cli.h"
 
@@ -57,6 +58,11 @@ std::vector<std::uint8_t> read_file_bytes(const std::string& path)
     if (in.bad())
         throw std::runtime_error("cannot read '" + path + "'");
     return bytes;
+}
+
+bool isatty_stderr()
+{
+    return ::isatty(STDERR_FILENO) == 1;
 }
 
 bool has_extension(const std::string& path, const std::string& ext)

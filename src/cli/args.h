@@ -19,6 +19,9 @@ long parse_int(const std::string& text, long lo, long hi, const std::string& wha
 // The whole file, or an exception with a clear message.
 std::vector<std::uint8_t> read_file_bytes(const std::string& path);
 
+// Standard error is a terminal (the progress bar is drawn in place).
+bool isatty_stderr();
+
 // Ends with ext, compared without letter case.
 bool has_extension(const std::string& path, const std::string& ext);
 

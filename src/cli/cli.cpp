@@ -4,6 +4,10 @@
 #include <exception>
 #include <ostream>
 
+#include "cli/args.h"
+#include "text/language.h"
+#include "text/text_row.h"
+
 namespace qrt::cli {
 
 namespace {
@@ -20,19 +24,71 @@ constexpr const char* kUsage =
     "  response FILE --channel C [--mode M] [--width N]\n"
     "                                 CSV of a channel's crossover and EQ response in dB\n"
     "\n"
+    "Amplifier commands (transport: --hid (default), --serial PORT, --tcp HOST[:PORT],\n"
+    "--simulate; --timeout SECONDS to connect, default 10):\n"
+    "  devices                        matching USB HID devices and serial ports\n"
+    "  read                           full read-back as JSON\n"
+    "  get SLOT... | set SLOT=VALUE...\n"
+    "  save FILE.jib | load FILE.jib | scene save FILE.jis | scene load FILE.jis\n"
+    "  modes | recall N | rename N NAME | delete-mode N | factory-reset --yes\n"
+    "  upgrade KIND PACKAGE\n"
+    "\n"
+    "  --lang zh-CN|zh-TW|en          language of messages (default: the stored setting, then the locale)\n"
+    "\n"
     "Run 'qrt812 COMMAND --help' for the options of a command.\n";
 
 }  // namespace
 
-int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+namespace {
+
+void apply_language(std::vector<std::string>& args)
 {
-    if (args.empty()) {
-        err << kUsage;
-        return 2;
+    const auto lang = take_option(args, "--lang");
+    if (!lang) {
+        text::set_language_index(text::choose_language_at_start());
+        return;
     }
-    const std::string& command = args[0];
-    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (*lang == "zh-CN")
+        text::set_language_index(text::kSimplifiedChinese);
+    else if (*lang == "zh-TW")
+        text::set_language_index(text::kTraditionalChinese);
+    else if (*lang == "en")
+        text::set_language_index(text::kEnglish);
+    else
+        throw UsageError{"--lang must be zh-CN, zh-TW or en, not '" + *lang + "'"};
+}
+
+// The command is the first argument that is not an option; transport options may stand
+// before it ("qrt812 --simulate read").
+std::size_t command_position(const std::vector<std::string>& args)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--serial" || a == "--tcp" || a == "--timeout") {
+            ++i;
+            continue;
+        }
+        if (a.rfind("--", 0) != 0 || a == "--help")
+            return i;
+    }
+    return args.size();
+}
+
+}  // namespace
+
+int run_cli(const std::vector<std::string>& in, std::ostream& out, std::ostream& err)
+{
     try {
+        std::vector<std::string> args = in;
+        apply_language(args);
+        const std::size_t at = command_position(args);
+        if (at == args.size()) {
+            err << kUsage;
+            return 2;
+        }
+        const std::string command = args[at];
+        std::vector<std::string> rest(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(at));
+        rest.insert(rest.end(), args.begin() + static_cast<std::ptrdiff_t>(at) + 1, args.end());
         if (command == "--help" || command == "-h" || command == "help") {
             out << kUsage;
             return 0;
@@ -41,8 +97,14 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             return run_file_command(rest, out, err);
         if (command == "response")
             return run_response_command(rest, out, err);
+        if (command == "devices")
+            return run_devices_command(out);
+        if (is_device_command(command))
+            return run_device_command(command, rest, out, err);
         err << "qrt812: unknown command '" << command << "' (see 'qrt812 --help')\n";
         return 2;
+    } catch (const ReportedFailure&) {
+        return 1;
     } catch (const UsageError& e) {
         err << "qrt812: " << e.message << "\n";
         return 2;

@@ -9,7 +9,9 @@ CliHost::CliHost(std::ostream& err, bool tty) : err_(err), tty_(tty) {}
 
 void CliHost::handle(std::intptr_t wparam, std::intptr_t lparam)
 {
-    if (wparam == 4)
+    if (wparam == 0)
+        changed_.insert(static_cast<int>(lparam));
+    else if (wparam == 4)
         connection_ = static_cast<int>(lparam);
     else if (wparam == 2)
         ++refreshes_;
@@ -86,6 +88,12 @@ bool CliHost::progress_visible() const
 {
     std::lock_guard lock(mutex_);
     return progress_on_;
+}
+
+void CliHost::clear_changed()
+{
+    std::lock_guard lock(mutex_);
+    changed_.clear();
 }
 
 std::vector<std::string> CliHost::messages() const

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ public:
     // Read under the lock by wait_for predicates, or after the link stopped.
     int connection_state() const { return connection_; }  // 3 connecting, 0 connected, 1 lost, -1 none
     int refreshes_done() const { return refreshes_; }
+    // Slots the link announced as changed by the device since the last clear.
+    bool slot_changed(int slot) const { return changed_.count(slot) != 0; }
+    void clear_changed();
     std::vector<std::string> messages() const;
     std::size_t message_count() const;
 
@@ -53,6 +57,7 @@ private:
     std::condition_variable cv_;
     int connection_ = -1;
     int refreshes_ = 0;
+    std::set<int> changed_;
     std::vector<std::string> messages_;
     bool progress_on_ = false;
     std::string title_;
