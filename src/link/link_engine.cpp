@@ -6,6 +6,7 @@
 
 #include "link/frame.h"
 #include "link/wifi_settings.h"
+#include "link/wifi_transport.h"
 #include "text/shared_rows.h"
 #include "text/window_rows.h"
 
@@ -166,6 +167,15 @@ bool LinkEngine::loss_check(std::uint8_t command)
     const std::uint32_t now = clock_.tick_ms();
     if (now - last_receive_.load(kRelaxed) < timing_.silence_ms)
         return false;
+    // Over WiFi a silent module is first reconnected and probed; the probe's own frames
+    // come back here and must not probe again.
+    if (transport_ && transport_->kind() == TransportKind::Wifi && !reconnect_probing_) {
+        if (auto* wifi = dynamic_cast<WifiTransport*>(transport_.get())) {
+            reconnect_probing_ = true;
+            wifi->reconnect_probe(*this);
+            reconnect_probing_ = false;
+        }
+    }
     const std::uint8_t old = miss_count_.fetch_add(1, kRelaxed);
     if (old >= timing_.miss_limit) {
         connected_.store(false, std::memory_order_release);

@@ -209,6 +209,7 @@ private:
     int request_cursor_ = 0;
     int idle_counter_ = 0;
     int presence_counter_ = 0;
+    bool reconnect_probing_ = false;
 
     mutable std::mutex params_mutex_;
     JobParameters params_;
