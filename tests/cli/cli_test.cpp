@@ -2,74 +2,26 @@
 // and writes.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include "cli_fixture.h"
+
 namespace fs = std::filesystem;
 using json = nlohmann::json;
+using qrt::clitest::Result;
+using qrt::clitest::slurp;
 
 namespace {
 
-struct Result {
-    int status = -1;
-    std::string out;  // standard output
-    std::string err;  // standard error
-};
-
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class CliTest : public ::testing::Test {
+class CliTest : public qrt::clitest::CliFixture {
 protected:
-    void SetUp() override
-    {
-        dir_ = fs::temp_directory_path() / ("qrt812-cli-" + std::to_string(::getpid()) + "-" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    Result run(const std::string& args)
-    {
-        Result r;
-        const fs::path err = dir_ / "stderr.txt";
-        const std::string command = std::string(QRT812_EXE) + " " + args + " 2>" + err.string();
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe)
-            return r;
-        std::array<char, 4096> buf{};
-        size_t n;
-        while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0)
-            r.out.append(buf.data(), n);
-        const int st = pclose(pipe);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-        r.err = slurp(err);
-        return r;
-    }
-
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-    void write_text(const std::string& name, const std::string& text) const
-    {
-        std::ofstream(dir_ / name, std::ios::binary) << text;
-    }
-
     // A mode file holding the defaults, as JSON.
     json default_mode()
     {
@@ -78,8 +30,6 @@ protected:
         EXPECT_EQ(r.status, 0) << r.err;
         return json::parse(r.out);
     }
-
-    fs::path dir_;
 };
 
 // A failure is one line on stderr, a non-zero status, and no crash.
