@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "../link/recording_host.h"
+#include "link/channel_slots.h"
 #include "link/file_jobs.h"
 #include "link/firmware_upgrade.h"
 #include "link/link_engine.h"
@@ -32,7 +34,20 @@ using presets::CZB_FileData;
 using sim::SlotValues;
 using std::chrono::milliseconds;
 
-constexpr unsigned kClockFactor = 20;  // a 10 s factory reset takes half a second
+// A 10 s factory reset takes a second. Sanitizers slow the answers down so much that
+// a faster clock would see a silent device; QRT_JOBS_CLOCK_FACTOR overrides.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr unsigned kDefaultClockFactor = 4;
+#else
+constexpr unsigned kDefaultClockFactor = 10;
+#endif
+
+unsigned clock_factor()
+{
+    const char* text = std::getenv("QRT_JOBS_CLOCK_FACTOR");
+    const int factor = text ? std::atoi(text) : 0;
+    return factor > 0 ? static_cast<unsigned>(factor) : kDefaultClockFactor;
+}
 constexpr auto kTimeout = std::chrono::seconds(30);
 
 // Values that differ per slot and per seed, so that every mode and every file is distinct.
@@ -180,7 +195,7 @@ protected:
 
     static std::string tr(const text::TextRow& row) { return text::tr(row); }
 
-    platform::FastClock clock{kClockFactor};
+    platform::FastClock clock{clock_factor()};
     sim::SimulatedAmplifier amp{1, clock};
     DeviceState state;
     JobHost host;
@@ -343,7 +358,15 @@ TEST_P(DeviceActions, FactoryResetAndDeleteActOnTheDeviceAndReport)
         const SlotValues defaults = sim::device_defaults();
         for (int s = 1; s < slot::kInputSource; ++s)
             ASSERT_EQ(state.table.value(s), defaults[s]) << "slot " << s;
-        EXPECT_TRUE(host.showed(tr(msg::kFactoryResetProgress)));
+        // Shown at 0 of 100, then advanced 0..99 step by step.
+        const auto progress = host.progress();
+        std::size_t at = 0;
+        while (at < progress.size() && !(progress[at].call == "show" && progress[at].title == tr(msg::kFactoryResetProgress)))
+            ++at;
+        ASSERT_LT(at + 101, progress.size());
+        EXPECT_EQ(progress[at].value, 100);
+        for (int k = 0; k < 100; ++k)
+            EXPECT_EQ(progress[at + 2 + k].value, k);
     } else {
         EXPECT_EQ(amp.mode_name(4), "");
         EXPECT_EQ(amp.mode_values(4)[100], sim::device_defaults()[100]);
@@ -357,24 +380,6 @@ TEST_P(DeviceActions, FactoryResetAndDeleteActOnTheDeviceAndReport)
 INSTANTIATE_TEST_SUITE_P(Jobs, DeviceActions,
                          ::testing::Values(DeviceAction{job::kFactoryReset, true}, DeviceAction{job::kFactoryReset, false},
                                            DeviceAction{job::kDeleteMode, true}, DeviceAction{job::kDeleteMode, false}));
-
-TEST_F(JobsTest, FactoryResetShowsAHundredStepsOfProgress)
-{
-    connect();
-    run_job(job::kFactoryReset);
-    const auto progress = host.progress();
-    std::size_t at = 0;
-    while (at < progress.size() && !(progress[at].call == "show" && progress[at].title == tr(msg::kFactoryResetProgress)))
-        ++at;
-    ASSERT_LT(at, progress.size());
-    EXPECT_EQ(progress[at].value, 100);
-    std::vector<double> steps;
-    for (std::size_t i = at + 1; i < progress.size() && progress[i].call == "set"; ++i)
-        steps.push_back(progress[i].value);
-    ASSERT_GE(steps.size(), 100u);
-    for (int k = 0; k < 100; ++k)
-        EXPECT_EQ(steps[steps.size() - 100 + k], k);
-}
 
 TEST_F(JobsTest, QueuedJobsRunInAscendingOrderEachFollowedByHiding)
 {
@@ -402,6 +407,346 @@ TEST_F(JobsTest, QueuedJobsRunInAscendingOrderEachFollowedByHiding)
               log.begin() + static_cast<std::ptrdiff_t>(stored));
     EXPECT_EQ(log[stored + 1], "hide");
     EXPECT_EQ(log[deleted + 1], "hide");
+}
+
+// ---- mode files ----
+
+bool loaded_by_mode_file(int s)
+{
+    return s != slot::kIdentity && s != slot::kDeviceOwnedA && s != slot::kDeviceOwnedB && s != slot::kActiveMode &&
+           s != slot::kModeRegister && s != slot::kControllerPresence && s != slot::kDeviceAction && s != kSlotCount - 1;
+}
+
+TEST_F(JobsTest, ModeFileSavedFromTheDeviceAndLoadedBack)
+{
+    seed_amplifier(1);
+    connect();
+    JobParameters p;
+    p.file_name = path("saved");
+    run_job(job::kSaveModeFile, p);
+    CZB_FileData saved;
+    ASSERT_EQ(saved.read_mode_file(path("saved.jib")), presets::kFileOk);
+    EXPECT_EQ(saved.device_type(), sim::kSimDeviceType);
+    const SlotValues device = amp.slots();
+    for (int s = 0; s < kSlotCount; ++s) {
+        if (s != slot::kControllerPresence) {
+            ASSERT_EQ(saved.mode_values()[s], device[s]) << "slot " << s;
+        }
+    }
+
+    // A different file: its device-owned values, the last slot and a delete request
+    // left in the action register must not reach the device.
+    SlotValues other = pattern(7);
+    other[slot::kModeRegister] = 0x0605;
+    other[slot::kActiveMode] = 5;
+    other[slot::kDeviceAction] = 0xB503;
+    p.file_name = write_mode_file(path("other"), other);
+    run_job(job::kLoadModeFile, p);
+
+    EXPECT_TRUE(host.box_texts().empty());
+    EXPECT_TRUE(host.showed(tr(msg::kUpdateSceneDataProgress)));
+    const SlotValues after = amp.slots();
+    for (int s = 0; s < kSlotCount; ++s) {
+        ASSERT_EQ(after[s], loaded_by_mode_file(s) ? other[s] : device[s]) << "slot " << s;
+        if (loaded_by_mode_file(s)) {
+            ASSERT_EQ(state.table.value(s), other[s]) << "slot " << s;  // read back
+        }
+    }
+    EXPECT_EQ(amp.active_mode(), 1);
+    EXPECT_EQ(amp.mode_name(3), "Stage 3");
+    EXPECT_EQ(host.posts().back(), (fakes::RecordingHost::Message{platform::kMsgLink, linkmsg::kProgressHidden, 0}));
+}
+
+TEST_F(JobsTest, ModeFileSaveRefusedWithoutNameOrFromAProtectedMode)
+{
+    seed_amplifier(1);
+    connect();
+    run_job(job::kSaveModeFile);
+    EXPECT_EQ(host.box_texts().back(), tr(text::kEnterFileName));
+
+    amp.protect_active_mode();
+    JobParameters p;
+    p.file_name = path("secret");
+    run_job(job::kSaveModeFile, p);
+    EXPECT_EQ(host.box_texts().back(), tr(text::kSaveFailed));
+    EXPECT_FALSE(fs::exists(path("secret.jib")));
+}
+
+TEST_F(JobsTest, ModeFileLoadsRefuseBadFilesBeforeSendingAnything)
+{
+    seed_amplifier(2);
+    connect();
+    write_mode_file(path("corrupt"), pattern(5));
+    {
+        std::fstream f(path("corrupt.jib"), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(1000);
+        f.put('\x5A');
+    }
+    const std::pair<std::string, const text::TextRow*> cases[] = {
+        {"", &text::kEnterFileName},
+        {path("missing"), &text::kNoFiles},
+        {path("corrupt"), &text::kNoFiles},
+        {write_mode_file(path("locked"), pattern(5), sim::kSimDeviceType, 1), &text::kDataHasPassword},
+        {write_mode_file(path("foreign"), pattern(5), 0x0777), &text::kWrongFileVersion},
+    };
+    const SlotValues before = amp.slots();
+    for (int k : {job::kLoadModeFile, job::kLoadPartialFile}) {
+        for (const auto& [name, row] : cases) {
+            JobParameters p;
+            p.file_name = name;
+            p.partial_slots = default_partial_slots();
+            run_job(k, p);
+            EXPECT_EQ(host.box_texts().back(), tr(*row)) << "job " << k << " " << name;
+        }
+    }
+    const SlotValues after = amp.slots();
+    for (int s = 0; s < kSlotCount; ++s) {
+        if (s != slot::kControllerPresence) {
+            ASSERT_EQ(after[s], before[s]) << "slot " << s;
+        }
+    }
+
+    // A partial load of a foreign file also drops a queued store request.
+    const auto stores = amp.frames_received(cmd::kModesStore);
+    JobParameters p;
+    p.file_name = path("foreign");
+    link->set_job_parameters(p);
+    link->set_paused(true);
+    clock.sleep_ms(1000);
+    const auto done = link->jobs_completed();
+    link->queue_job(job::kLoadPartialFile);
+    link->queue_job(job::kModesStoreRequest);
+    link->set_paused(false);
+    ASSERT_TRUE(wait_for([&] { return link->jobs_completed() > done; }));
+    clock.sleep_ms(2000);
+    EXPECT_FALSE(link->job_queued(job::kModesStoreRequest));
+    EXPECT_EQ(amp.frames_received(cmd::kModesStore), stores);
+}
+
+TEST_F(JobsTest, PartialLoadWritesOnlyTheListedSlots)
+{
+    const std::vector<int> defaults = default_partial_slots();
+    EXPECT_EQ(defaults.size(), static_cast<std::size_t>(kOutputChannels * (kChannelParams - 1)));
+    for (int c = 0; c < kOutputChannels; ++c) {
+        EXPECT_FALSE(std::binary_search(defaults.begin(), defaults.end(), 2 + c)) << "mute " << c;
+        EXPECT_TRUE(std::binary_search(defaults.begin(), defaults.end(), 26 + c)) << "level " << c;
+    }
+
+    seed_amplifier(1);
+    connect();
+    SlotValues file = pattern(9);
+    file[slot::kDeviceAction] = 0xB502;
+    JobParameters p;
+    p.file_name = write_mode_file(path("tonal"), file);
+    p.partial_slots = defaults;
+    p.partial_slots.insert(p.partial_slots.end(), {-1, kSlotCount, 70000, slot::kDeviceAction});
+    run_job(job::kLoadPartialFile, p);
+
+    EXPECT_TRUE(host.box_texts().empty());
+    const SlotValues before = pattern(1), after = amp.slots();
+    for (int s = 1; s < kSlotCount; ++s) {
+        if (s == slot::kControllerPresence || s == slot::kActiveMode)
+            continue;
+        const bool listed = std::binary_search(defaults.begin(), defaults.end(), s);
+        ASSERT_EQ(after[s], listed ? file[s] : before[s]) << "slot " << s;
+    }
+    EXPECT_EQ(amp.mode_name(2), "Stage 2");
+}
+
+// ---- whole-machine scenes ----
+
+TEST_F(JobsTest, SceneOfAllModesSavedAndLoadedBack)
+{
+    seed_amplifier(3);
+    connect();
+    JobParameters p;
+    p.file_name = path("machine");
+    run_job(job::kSaveScene, p);
+    ASSERT_EQ(host.box_texts(), std::vector<std::string>{tr(msg::kMachineSceneSaved)});
+    CZB_FileData saved;
+    ASSERT_EQ(saved.read_scene(path("machine.jis"), 0), presets::kFileOk);
+    for (int m = 1; m <= kModeCount; ++m) {
+        const SlotValues stored = amp.mode_values(m);
+        for (int s = 0; s < kSlotCount; ++s)
+            ASSERT_EQ(saved.all_mode_values()[(m - 1) * kSlotCount + s], stored[s]) << "mode " << m << " slot " << s;
+        const auto* name = saved.name_block().data() + (m - 1) * CZB_FileData::kNameEntryLength;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(name)), "Stage " + std::to_string(m));
+    }
+
+    seed_amplifier(3, 40, "Other ");
+    run_job(job::kLoadScene, p);
+    EXPECT_EQ(host.box_texts().back(), tr(msg::kMachineSceneLoaded));
+    EXPECT_TRUE(host.showed(tr(msg::kUpdateAllScenariosProgress)));
+    for (int m = 1; m <= kModeCount; ++m) {
+        const SlotValues stored = amp.mode_values(m), expected = pattern(m), untouched = pattern(m + 40);
+        for (int s = 1; s < kSlotCount; ++s) {
+            const std::uint16_t want = s == slot::kModeComplete ? 1 : s < kSceneLoadEnd ? expected[s] : untouched[s];
+            ASSERT_EQ(stored[s], want) << "mode " << m << " slot " << s;
+        }
+        EXPECT_EQ(amp.mode_name(m), "Stage " + std::to_string(m));
+        EXPECT_EQ(state.mode_names.name(m - 1), "Stage " + std::to_string(m));
+    }
+    EXPECT_EQ(amp.active_mode(), 3);
+    EXPECT_EQ(state.table.value(100), pattern(3)[100]);
+}
+
+struct SceneFailure {
+    int job;
+    bool silent;
+    int device_type;
+    std::uint8_t lock;
+    const text::TextRow* box;
+};
+
+class SceneFailures : public JobsTest, public ::testing::WithParamInterface<SceneFailure> {};
+
+TEST_P(SceneFailures, AreReportedAndLeaveNoFileOrHalfLoadedDevice)
+{
+    const auto c = GetParam();
+    seed_amplifier(1);
+    connect();
+    JobParameters p;
+    p.file_name = path("machine");
+    if (c.job == job::kLoadScene)
+        write_scene_file(p.file_name, c.device_type, c.lock);
+    if (c.silent)
+        amp.set_silent_after(0);
+    run_job(c.job, p);
+
+    EXPECT_EQ(host.box_texts().back(), tr(*c.box));
+    if (c.job == job::kSaveScene) {
+        EXPECT_FALSE(fs::exists(path("machine.jis")));
+    } else if (!c.silent) {
+        EXPECT_EQ(amp.frames_received(cmd::kTransferWrite), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, SceneFailures,
+    ::testing::Values(SceneFailure{job::kSaveScene, true, 0, 0, &msg::kMachineSceneSaveFailed},
+                      SceneFailure{job::kLoadScene, false, 0x0777, 0, &text::kWrongFileVersion},
+                      SceneFailure{job::kLoadScene, false, sim::kSimDeviceType, 1, &text::kDataHasPassword},
+                      SceneFailure{job::kLoadScene, true, sim::kSimDeviceType, 0, &msg::kMachineSceneLoadFailed}));
+
+// ---- firmware upgrade ----
+
+struct UpgradeCase {
+    int job;
+    int kind;
+    std::size_t size;
+    int block_size;
+    bool wrong_address;
+    std::uint64_t chunks;
+};
+
+class Upgrades : public JobsTest, public ::testing::WithParamInterface<UpgradeCase> {};
+
+TEST_P(Upgrades, StreamThePackageAndPadTheLastBlock)
+{
+    const auto c = GetParam();
+    connect();
+    std::vector<std::uint8_t> image(c.size);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    JobParameters p;
+    p.package_path[c.kind] = path("package.bin");
+    p.block_size[c.kind] = c.block_size;
+    ASSERT_TRUE(write_upgrade_package(p.package_path[c.kind], c.kind, image));
+    if (c.wrong_address)
+        amp.fail_next_chunk_address();
+    run_job(c.job, p);
+
+    EXPECT_EQ(host.box_texts(), std::vector<std::string>{tr(text::kUpgradeSucceeded)});
+    const auto fw = amp.firmware();
+    EXPECT_EQ(fw.kind, c.kind);
+    EXPECT_TRUE(fw.complete);
+    EXPECT_EQ(fw.chunks, c.chunks);
+    const auto received = amp.firmware_image(c.kind);
+    const std::size_t block = static_cast<std::size_t>(effective_block_size(c.block_size));
+    ASSERT_EQ(received.size(), (c.size + block - 1) / block * block);
+    EXPECT_TRUE(std::equal(image.begin(), image.end(), received.begin()));
+    EXPECT_TRUE(std::all_of(received.begin() + static_cast<std::ptrdiff_t>(c.size), received.end(),
+                            [](std::uint8_t b) { return b == 0xFF; }));
+    EXPECT_TRUE(host.showed(tr(text::kUpgradeDeviceProgress)));
+    EXPECT_EQ(link->job_flag(job::kUpgradeRunning).load(), 0);
+}
+
+// A wrong confirmation restarts the block: 1 wasted chunk, then 2 + 2.
+INSTANTIATE_TEST_SUITE_P(Jobs, Upgrades,
+                         ::testing::Values(UpgradeCase{job::kUpgradeDsp1, 1, 1000, 512, true, 5},
+                                           UpgradeCase{job::kUpgradeComm, 3, 300, 0, false, 2},
+                                           UpgradeCase{job::kUpgradeDsp5, 5, 256, 256, false, 1}));
+
+TEST_F(JobsTest, UpgradeRefusesMissingAndForeignPackagesBeforeSendingAnything)
+{
+    connect();
+    JobParameters p;
+    p.package_path[1] = path("none.bin");
+    run_job(job::kUpgradeDsp1, p);
+    std::string open_failed = tr(msg::kOpenFileFailed);
+    open_failed.replace(open_failed.find("%s"), 2, p.package_path[1]);
+    EXPECT_EQ(host.box_texts().back(), open_failed);
+
+    p.package_path[2] = path("dsp.bin");
+    ASSERT_TRUE(write_upgrade_package(p.package_path[2], 1, std::vector<std::uint8_t>(600, 0x11)));
+    run_job(job::kUpgradePanel, p);
+    EXPECT_EQ(host.box_texts().back(), tr(text::kNotPanelPackage));
+    EXPECT_EQ(amp.frames_received(cmd::kUpgradeStart), 0u);
+    EXPECT_EQ(link->job_flag(job::kUpgradeRunning).load(), 0);
+}
+
+class UpgradeFaults : public JobsTest {
+protected:
+    void SetUp() override
+    {
+        JobsTest::SetUp();
+        connect();
+        params.package_path[4] = path("dsp4.bin");
+        ASSERT_TRUE(write_upgrade_package(params.package_path[4], 4, std::vector<std::uint8_t>(40 * 256, 0x5A)));
+    }
+    JobParameters params;
+};
+
+TEST_F(UpgradeFaults, TenUnconfirmedChunksFail)
+{
+    // Confirmations stop after the start handshake: the same chunk goes out ten times.
+    std::thread drop([&] {
+        wait_for([&] { return amp.firmware().kind == 4; });
+        amp.set_drop_probability(1.0);
+    });
+    run_job(job::kUpgradeDsp4, params);
+    drop.join();
+    EXPECT_EQ(host.box_texts().back(), tr(text::kUpgradeFailed));
+    EXPECT_EQ(amp.firmware().chunks, 10u);
+    EXPECT_EQ(amp.firmware_image(4).size(), 256u);
+    EXPECT_FALSE(amp.firmware().complete);
+}
+
+TEST_F(UpgradeFaults, ClearingTheUpgradeFlagInterrupts)
+{
+    amp.set_latency_ms(100);
+    const auto done = link->jobs_completed();
+    link->set_job_parameters(params);
+    link->queue_job(job::kUpgradeDsp4);
+    ASSERT_TRUE(wait_for([&] { return amp.firmware().chunks >= 3; }));
+    link->job_flag(job::kUpgradeRunning).store(0);
+    ASSERT_TRUE(wait_for([&] { return link->jobs_completed() > done; }));
+    EXPECT_EQ(host.box_texts().back(), tr(text::kUpgradeInterrupted));
+    EXPECT_FALSE(amp.firmware().complete);
+    EXPECT_LT(amp.firmware().chunks, 40u);
+}
+
+TEST_F(JobsTest, UpgradeStartNotAcknowledgedFails)
+{
+    connect();
+    JobParameters p;
+    p.package_path[1] = path("dsp1.bin");
+    ASSERT_TRUE(write_upgrade_package(p.package_path[1], 1, std::vector<std::uint8_t>(256, 1)));
+    amp.set_silent_after(0);
+    run_job(job::kUpgradeDsp1, p);
+    EXPECT_EQ(host.box_texts().back(), tr(text::kUpgradeFailed));
+    EXPECT_EQ(amp.frames_received(cmd::kUpgradeStart), 12u);
+    EXPECT_EQ(amp.frames_received(cmd::kUpgradeChunk), 0u);
 }
 
 }  // namespace

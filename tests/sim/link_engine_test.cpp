@@ -6,18 +6,23 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <random>
 #include <thread>
 
+#include "../link/fake_hid.h"
 #include "../link/recording_host.h"
 #include "link/frame.h"
 #include "link/frame_scanner.h"
+#include "link/hid_transport.h"
 #include "link/link_engine.h"
 #include "link/serial_transport.h"
 #include "link/wifi_transport.h"
+#include "sim/hid_report_peer.h"
 #include "sim/loopback_transport.h"
 #include "sim/pty_server.h"
 #include "sim/simulated_amplifier.h"
@@ -60,6 +65,14 @@ private:
     mutable std::mutex mutex_;
     std::map<int, int> writes_;
 };
+
+// A folder of this test's own for the USB single-user lock.
+std::string fs_temp_dir()
+{
+    const std::string dir = ::testing::TempDir() + "qrt-hid-lock-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    return dir;
+}
 
 bool has_send(const fakes::RecordingHost& h, Msg m)
 {
@@ -267,6 +280,31 @@ TEST_F(LinkEngineTest, ReadBackOverTcp)
     ASSERT_TRUE(engine_->start());
     ASSERT_TRUE(wait_ready(30s));
     expect_table_equals_device();
+}
+
+TEST_F(LinkEngineTest, ReadBackAndWritesOverUsbHidReports)
+{
+    // The HID transport against the amplifier's own report stream: envelope, 65-byte
+    // reports and reassembly on both sides.
+    sim::HidReportPeer peer(amp_);
+    auto device = std::make_shared<fakes::FakeHidDevice>();
+    device->write_report = [&](std::span<const std::uint8_t, kHidReportSize> r) {
+        peer.write_report(r);
+        return true;
+    };
+    device->read_report = [&](HidReport& r, std::chrono::milliseconds t) { return peer.read_report(r, t) ? 65 : 0; };
+    start_with(std::make_unique<HidTransport>(std::make_unique<fakes::FakeHidBackend>(device), fs_temp_dir()));
+    const bool ready = wait_ready();
+    if (ready) {
+        EXPECT_EQ(engine_->transport()->kind(), TransportKind::Hid);
+        expect_table_equals_device();
+        state_->table.write_value(800, 4242);
+        EXPECT_TRUE(eventually([&] { return amp_.slot(800) == 4242 && state_->table[800].pending.load() == 0; }, 5s));
+    }
+    engine_->stop();  // before the peer the reader reads from goes away
+    EXPECT_TRUE(ready);
+    for (const auto& box : host_.boxes())
+        ADD_FAILURE() << "message: " << box.text;
 }
 
 TEST_F(AcceleratedLinkTest, LossySoakEndsWithTheDeviceEqualToTheTable)
