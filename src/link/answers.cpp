@@ -127,8 +127,8 @@ bool handle_answer(DeviceState& s, const FrameView& frame)
     }
 }
 
-FrameParser::FrameParser(DeviceState& state, LinkSignals* signals)
-    : state_(state), signals_(signals), scanner_([this](const FrameView& f) { on_frame(f); })
+FrameParser::FrameParser(DeviceState& state, LinkSignals* hooks)
+    : state_(state), signals_(hooks), scanner_([this](const FrameView& f) { on_frame(f); })
 {
 }
 

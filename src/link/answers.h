@@ -30,7 +30,7 @@ bool handle_answer(DeviceState& state, const FrameView& frame);
 // Receive accumulator plus answer handling, as every transport's receive path feeds it.
 class FrameParser {
 public:
-    explicit FrameParser(DeviceState& state, LinkSignals* signals = nullptr);
+    explicit FrameParser(DeviceState& state, LinkSignals* hooks = nullptr);
 
     void feed(const std::uint8_t* bytes, std::size_t count) { scanner_.feed(bytes, count); }
     void clear() { scanner_.clear(); }
