@@ -1,24 +1,21 @@
 #!/usr/bin/env bash
-# Installs what the build needs, builds, and runs the qrt812 companion: on a sample mode
-# file that holds the amplifier's default settings, then on the amplifier (the simulated
-# one when no amplifier is plugged in).
+# Installs what the build needs, builds, and starts the QRT812-XE console: on the amplifier
+# when one is plugged in over USB, otherwise on the simulated amplifier. Without a display
+# the console runs under a virtual X server, saves a screenshot and exits.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh build
-sample="build/sample.jib"
-build/src/qrt812 file new "$sample"
-build/src/qrt812 file info "$sample"
-echo
-echo "Output 0 response (first rows of build/response.csv):"
-build/src/qrt812 response "$sample" --channel 0 > build/response.csv
-head -n 5 build/response.csv
 
-echo
-if ! build/src/qrt812 devices | head -n 1 | grep -q 'USB HID (0)'; then
-  transport=--hid
-else
-  echo "No amplifier on USB: using the simulated amplifier."
-  transport=--simulate
+args=()
+if build/src/qrt812 devices | head -n 1 | grep -q 'USB HID (0)'; then
+  echo "No amplifier on USB: starting on the simulated amplifier."
+  args+=(--simulate)
 fi
-build/src/qrt812 "$transport" modes
+
+if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+  exec build/src/qrt812-console "${args[@]}" "$@"
+fi
+echo "No display: running headless and saving build/console.png."
+xvfb-run -a -s "-screen 0 1280x800x24" build/src/qrt812-console "${args[@]}" --screenshot build/console.png "$@"
+echo "Saved build/console.png"

@@ -1,0 +1,115 @@
+// Main window start-up, the message box routine, and shut-down through the exit question.
+#include "link/link_engine.h"  // before Qt: it names a parameter `signals`
+#include "app/velk_dlg.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+#include "app/artwork.h"
+#include "app/win_test.h"
+#include "text/shared_rows.h"
+
+namespace qrt::gui {
+
+CVelkDlg::CVelkDlg(QWidget* parent) : MessageWindow<QWidget>(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("CVelkDlg"));
+    setAttribute(Qt::WA_OpaquePaintEvent);  // painted whole from the background image
+    create_controls();
+}
+
+// The owner stops the link (stop_link) before the window goes; the link may already be gone here.
+CVelkDlg::~CVelkDlg() = default;
+
+bool CVelkDlg::stop_link(link::LinkEngine& link)
+{
+    std::atomic<bool> done{false};
+    bool in_time = false;
+    std::thread stopper([&] {
+        in_time = link.stop();
+        done.store(true, std::memory_order_release);
+    });
+    while (!done.load(std::memory_order_acquire)) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    stopper.join();
+    return in_time;
+}
+
+void CVelkDlg::attach(link::LinkEngine& link, platform::Host& host)
+{
+    link_ = &link;
+    host_ = &host;
+    delete test_signals_;
+    test_signals_ = new TestSignals(link.state().table, platform::real_clock(), this);
+}
+
+bool CVelkDlg::OnInitDialog()
+{
+    setWindowIcon(application_icon());
+    setWindowTitle(QString::fromUtf8(text::kDeviceModel));
+    mem_dc_.load_bitmap(resource_image(kMainBackground));
+    post(this, msg::kRelabel, 0, 0);
+    link_->start();
+    setGeometry(0, 0, kDesignWidth, kDesignHeight);
+    layout_controls();
+    post(this, msg::kSelectChannel, 0, 0);
+    write_default_band_frequencies(link_->state().table);
+    return true;
+}
+
+platform::Answer CVelkDlg::message_box(const QString& text, const QString& caption, platform::Buttons buttons)
+{
+    const QString shown = caption.isEmpty() ? windowTitle() : caption;
+    return host_->message_box(text.toStdString(), shown.toStdString(), buttons);
+}
+
+bool CVelkDlg::confirm_exit()
+{
+    return message_box(QString::fromUtf8(text::tr(text::kAskExitProgram)), QString::fromUtf8(text::tr(text::kTip)),
+                       platform::Buttons::YesNo) == platform::Answer::Yes;
+}
+
+void CVelkDlg::shut_down()
+{
+    closing_ = true;
+    hide();
+    stop_link(*link_);
+    mem_dc_.destroy();
+    QThread::msleep(30);
+}
+
+void CVelkDlg::closeEvent(QCloseEvent* e)
+{
+    if (closing_) {
+        e->accept();
+        return;
+    }
+    if (!confirm_exit()) {
+        e->ignore();
+        return;
+    }
+    shut_down();
+    e->accept();
+}
+
+void CVelkDlg::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Escape:  // leaves only through the exit question
+        close();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:  // the window never closes on Enter
+        return;
+    default:
+        MessageWindow<QWidget>::keyPressEvent(e);
+    }
+}
+
+}  // namespace qrt::gui

@@ -1,0 +1,226 @@
+// Main window commands: the ten buttons, the scene and option menus, file commands,
+// language choice, factory reset and the tool windows.
+#include "link/link_engine.h"  // before Qt: it names a parameter `signals`
+#include "app/velk_dlg.h"
+
+#include <QFileDialog>
+#include <QMenu>
+
+#include "app/about_dlg.h"
+#include "app/jin_du_tiao.h"  // gui_host.h needs the complete type
+#include "app/gui_host.h"
+#include "app/noise_gate.h"
+#include "app/win_test.h"
+#include "app/win_in_vol.h"
+#include "controls/gdi_button.h"
+#include "text/language.h"
+#include "text/shared_rows.h"
+
+namespace qrt::gui {
+
+namespace {
+
+constexpr int kModeRegisterSlot = 1563;
+constexpr std::uint16_t kFileTransferBits = 0x0600;
+
+struct FileCommand {
+    int id;
+    bool save;
+    const char* ext;
+    int job;
+};
+constexpr FileCommand kFileCommands[] = {
+    {cmd::kLoadModeFile, false, ".jib", link::job::kLoadModeFile},
+    {cmd::kSaveModeFile, true, ".jib", link::job::kSaveModeFile},
+    {cmd::kLoadSceneFile, false, ".jis", link::job::kLoadScene},
+    {cmd::kSaveSceneFile, true, ".jis", link::job::kSaveScene},
+};
+
+QAction* add_command(QMenu* menu, const QString& text, int id)
+{
+    QAction* a = menu->addAction(text);
+    a->setData(id);
+    return a;
+}
+
+}  // namespace
+
+void CVelkDlg::on_button(int i)
+{
+    switch (i) {
+    case 0: showMinimized(); break;
+    case 1: isMaximized() ? showNormal() : showMaximized(); break;
+    case 2: close(); break;
+    case kStatusButton: on_status_clicked(); break;
+    case 5: scene_menu(); break;
+    case 6: option_menu(); break;
+    case 7: {
+        CWinTest test(*test_signals_, this);
+        test.exec();
+        break;
+    }
+    case 8: test_signals_->start_test(); break;
+    case 9: test_signals_->stop_test(); break;
+    default: break;
+    }
+}
+
+void CVelkDlg::on_status_clicked()
+{
+    CGDI_Button* status = buttons_[kStatusButton];
+    if (!link_->paused()) {
+        link_->set_paused(true);
+        status->set_state(1);
+        status->set_text(QString::fromUtf8(text::tr(text::kDisconnectedPaused)));
+        return;
+    }
+    link_->set_paused(false);
+    // The link does not announce its state again after a pause; show what it is now.
+    const bool connected = link_->is_connected();
+    status->set_state(connected ? 2 : 1);
+    status->set_text(QString::fromUtf8(text::tr(connected ? text::kConnected : text::kDisconnected)));
+}
+
+void CVelkDlg::show_menu(QMenu* menu, int button)
+{
+    QWidget* b = buttons_[static_cast<std::size_t>(button)];
+    open_menu_ = menu;
+    QAction* chosen = menu->exec(b->mapToGlobal(QPoint(0, b->height())));
+    open_menu_ = nullptr;
+    const int id = chosen ? chosen->data().toInt() : 0;
+    delete menu;
+    if (id)
+        on_command(id);
+}
+
+void CVelkDlg::scene_menu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("scene_menu"));
+    const std::pair<const text::TextRow*, int> items[] = {
+        {&text::kLoadMachinePreset, cmd::kLoadPreset}, {&text::kSaveMachinePreset, cmd::kSavePreset},
+        {&text::kLoadSceneFile, cmd::kLoadModeFile},     {&text::kSaveSceneFile, cmd::kSaveModeFile},
+        {&text::kLoadMachineScene, cmd::kLoadSceneFile}, {&text::kSaveMachineScene, cmd::kSaveSceneFile},
+    };
+    for (const auto& [row, id] : items)
+        add_command(menu, QString::fromUtf8(text::tr(*row)), id);
+    show_menu(menu, 5);
+}
+
+void CVelkDlg::option_menu()
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("option_menu"));
+    for (int lang = 0; lang < text::kLanguageCount; ++lang) {
+        QAction* a = add_command(menu, QString::fromUtf8(text::kLanguageNames[lang]), cmd::kLanguageFirst + lang);
+        a->setCheckable(true);
+        a->setChecked(lang == text::language_index());
+    }
+    const std::pair<const text::TextRow*, int> items[] = {
+        {&text::kNoiseGate, cmd::kNoiseGate}, {&text::kFactoryReset, cmd::kFactoryReset},
+        {&text::kInputVolume, cmd::kInputVolume}, {&text::kAbout, cmd::kAbout},
+    };
+    for (const auto& [row, id] : items)
+        add_command(menu, QString::fromUtf8(text::tr(*row)), id);
+    show_menu(menu, 6);
+}
+
+bool CVelkDlg::on_command(int id)
+{
+    if (id >= cmd::kLanguageFirst && id < cmd::kLanguageFirst + text::kLanguageCount) {
+        choose_language(id - cmd::kLanguageFirst);
+        return true;
+    }
+    for (const auto& f : kFileCommands)
+        if (f.id == id) {
+            file_command(id);
+            return true;
+        }
+    switch (id) {
+    case cmd::kFactoryReset: factory_reset(); return true;
+    case cmd::kNoiseGate: {
+        CNoise_Gate gate(link_->state().table, this);
+        gate.exec();
+        return true;
+    }
+    case cmd::kAbout: {
+        CAboutDlg about(this);
+        about.exec();
+        return true;
+    }
+    case cmd::kInputVolume: {
+        CWin_InVOL volume(link_->state().table, this);
+        volume.exec();
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void CVelkDlg::choose_language(int index)
+{
+    text::set_language_index(index);
+    text::store_language(index);
+    GuiHost::install_base_translator(index);  // message box and file dialog buttons follow
+    post(this, msg::kRelabel, 0, 0);
+}
+
+QString CVelkDlg::qt_file_filter(const std::string& filter)
+{
+    const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& name = parts[i];
+        out << (name.contains(QLatin1Char('(')) ? name : name + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')'));
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+void CVelkDlg::file_command(int id)
+{
+    const FileCommand* f = nullptr;
+    for (const auto& c : kFileCommands)
+        if (c.id == id) f = &c;
+    const QString suffix = QString::fromLatin1(f->ext);
+    const QString filter = qt_file_filter(text::file_dialog_filter(f->ext));
+    QString path;
+    if (file_chooser_) {
+        path = file_chooser_(f->save, filter, suffix);
+    } else {
+        QFileDialog dialog(this, QString(), QString(), filter);
+        dialog.setAcceptMode(f->save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(f->save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(suffix.mid(1));
+        dialog.setOption(QFileDialog::ReadOnly, false);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        path = dialog.selectedFiles().front();
+        if (path.isEmpty())
+            path = QStringLiteral(" ");  // accepted without a name: reported below
+    }
+    if (path.isEmpty())
+        return;  // cancelled
+    path = path.trimmed();
+    if (path.isEmpty()) {
+        message_box(QString::fromUtf8(text::tr(text::kNoFiles)), windowTitle(), platform::Buttons::Ok);
+        return;
+    }
+    if (id == cmd::kLoadModeFile && !path.contains(suffix))
+        path += suffix;
+    link::JobParameters params = link_->job_parameters();
+    params.file_name = path.toStdString();
+    link_->set_job_parameters(params);
+    auto& table = link_->state().table;
+    table.write_value(kModeRegisterSlot, static_cast<std::uint16_t>(table.value(kModeRegisterSlot) | kFileTransferBits));
+    link_->queue_job(f->job);
+}
+
+void CVelkDlg::factory_reset()
+{
+    const auto answer = message_box(QString::fromUtf8(text::tr(text::kFactoryResetWarning)),
+                                    QString::fromUtf8(text::tr(text::kWarning)), platform::Buttons::YesNo);
+    if (answer == platform::Answer::Yes)
+        link_->queue_job(link::job::kFactoryReset);
+}
+
+}  // namespace qrt::gui

@@ -1,0 +1,179 @@
+// The main window's message map: device events, channel selection, control changes,
+// the link-copy prompt and re-labelling in the current language.
+#include "link/link_engine.h"  // before Qt: it names a parameter `signals`
+#include "link/wifi_transport.h"
+#include "app/velk_dlg.h"
+
+#include "app/prompting.h"
+#include "app/win_wifi_user.h"
+#include "controls/bex_combo_box.h"
+#include "controls/bex_cstatic.h"
+#include "controls/gdi_button.h"
+#include "text/language.h"
+#include "text/shared_rows.h"
+
+namespace qrt::gui {
+
+namespace {
+constexpr int kChannelSelectSlot = 1562;
+constexpr int kChannels = 7;  // six outputs and the all-channel view
+}  // namespace
+
+void CVelkDlg::on_control(int id, int wparam, int lparam)
+{
+    on_message(static_cast<unsigned>(id), wparam, lparam);
+}
+
+bool CVelkDlg::on_message(unsigned message, qintptr w, qintptr l)
+{
+    if (message >= msg::kFirstButton && message < msg::kFirstButton + kButtonCount) {
+        on_button(static_cast<int>(message - msg::kFirstButton));
+        return true;
+    }
+    if (message >= msg::kFirstCombo && message < msg::kFirstCombo + 3) {
+        // Only the input-source selector acts; the other two are never shown.
+        if (message == msg::kFirstCombo)
+            on_input_selected(combos_[0]->currentIndex());
+        return true;
+    }
+    switch (message) {
+    case msg::kLink: on_link(static_cast<int>(w), l); return true;
+    case msg::kRelabel: relabel(); return true;
+    case msg::kSelectChannel: on_select_channel(static_cast<int>(w)); return true;
+    case msg::kControlChanged: on_control_changed(static_cast<int>(w), static_cast<int>(l)); return true;
+    case msg::kLinkCopyPrompt: on_link_copy_prompt(); return true;
+    default: return on_command(static_cast<int>(message));
+    }
+}
+
+void CVelkDlg::on_link(int kind, qintptr value)
+{
+    switch (kind) {
+    case link::linkmsg::kSlotChanged: on_slot_changed(static_cast<int>(value)); break;
+    case link::linkmsg::kConnection: on_connection(static_cast<int>(value)); break;
+    case link::linkmsg::kWifiChoice: choose_wifi_device(); break;
+    default: break;  // table refreshed, refresh done, progress hidden: nothing to redraw here
+    }
+    emit link_event(kind, value);
+}
+
+void CVelkDlg::on_slot_changed(int slot)
+{
+    if (!link::ParamTable::is_slot(slot))
+        return;
+    if (slot == kInputSourceSlot) {
+        const int value = link_->state().table.value(slot);
+        last_input_value_ = value;
+        // Follows the device whenever the shown entry differs, also when a local change
+        // was made since the last report.
+        const int entry = input_entry_for_value(value);
+        if (entry >= 0 && combos_[0]->currentIndex() != entry)
+            combos_[0]->setCurrentIndex(entry);
+        return;
+    }
+    if (slot == kChannelSelectSlot) {
+        if (eq_window_) eq_window_->show_channel(current_channel_);
+        return;
+    }
+    const RefreshTarget t = refresh_target(slot, current_channel_);
+    EmbeddedWindow* window = t.window == RefreshTarget::Window::Eq        ? eq_window_
+                             : t.window == RefreshTarget::Window::Channel ? chan_window_
+                                                                          : nullptr;
+    if (window)
+        window->refresh_control(t.control);
+}
+
+void CVelkDlg::on_connection(int state)
+{
+    CGDI_Button* status = buttons_[kStatusButton];
+    const bool connected = state == link::linkmsg::kConnected;
+    status->set_state(connected ? 2 : 1);
+    status->set_text(QString::fromUtf8(text::tr(connected ? text::kConnected : text::kDisconnected)));
+    title_->set_text(QString::fromUtf8(text::kDeviceModel));
+}
+
+void CVelkDlg::choose_wifi_device()
+{
+    CWinWIFI_User chooser(link_->wifi(), this);
+    chooser.exec();
+    if (auto* wifi = dynamic_cast<link::WifiTransport*>(link_->transport()); wifi && chooser.chosen_address() != 0)
+        wifi->set_chosen_device(chooser.chosen_address());
+}
+
+void CVelkDlg::on_select_channel(int value)
+{
+    if (value >= 0 && value < kChannels)
+        current_channel_ = value;
+    if (eq_window_)
+        eq_window_->show_channel(current_channel_);
+}
+
+void CVelkDlg::notify_slot(int slot)
+{
+    post(this, msg::kLink, link::linkmsg::kSlotChanged, slot);
+}
+
+void CVelkDlg::on_control_changed(int window, int item)
+{
+    const auto target = item_target(window, item);
+    if (!target)
+        return;
+    ItemSource* source = window == kChannelWindow ? chan_window_ : eq_window_;
+    if (!source)
+        return;
+    const auto value = static_cast<std::uint16_t>(source->item_value(item));
+    apply_item(link_->state().table, links_, *target, value, [this](int s) { notify_slot(s); });
+}
+
+void CVelkDlg::on_link_copy_prompt()
+{
+    CPrompting prompt(0, this);
+    if (prompt.exec() != QDialog::Accepted) {
+        link_master_on_ = false;
+        return;
+    }
+    link_master_on_ = true;
+    links_.front = links_.rear = links_.bass = true;
+    copy_linked_pairs(link_->state().table, links_, prompt.choice(), [this](int s) { notify_slot(s); });
+}
+
+void CVelkDlg::relabel_status_button()
+{
+    CGDI_Button* status = buttons_[kStatusButton];
+    const QString shown = status->text().trimmed();
+    if (const text::TextRow* row = text::match_connection_state(shown.toStdString()))
+        status->set_text(QString::fromUtf8(text::tr(*row)));
+}
+
+void CVelkDlg::fill_input_selector()
+{
+    CBex_ComboBox* c = combos_[0];
+    const int selected = c->currentIndex();
+    const QSignalBlocker quiet(c);  // refilling is not a user's choice
+    c->clear();
+    c->addItems({QString::fromUtf8(text::kInputAux), QString::fromUtf8(text::kInputBt),
+                 QString::fromUtf8(text::tr(text::kHighLevel)), QString::fromUtf8(text::kInputUsb)});
+    c->setCurrentIndex(selected >= 0 && selected < c->count() ? selected : 0);
+    c->update();
+}
+
+void CVelkDlg::relabel()
+{
+    relabel_status_button();
+    const text::TextRow* rows[] = {&text::kMixer, &text::kMemory, &text::kOption,
+                                   &text::kTestSet, &text::kStartTest, &text::kStopTest};
+    for (int i = 4; i < kButtonCount; ++i)
+        buttons_[static_cast<std::size_t>(i)]->set_text(QString::fromUtf8(text::tr(*rows[i - 4])));
+    fill_input_selector();
+    if (eq_window_) eq_window_->relabel();
+    if (chan_window_) chan_window_->relabel();
+}
+
+void CVelkDlg::on_input_selected(int entry)
+{
+    if (entry < 0 || entry >= 4)
+        return;
+    link_->state().table.write_value(kInputSourceSlot, static_cast<std::uint16_t>(kInputSourceValues[entry]));
+}
+
+}  // namespace qrt::gui

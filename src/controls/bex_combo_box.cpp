@@ -1,0 +1,175 @@
+// The skinned combo box's face painting, fonts and selection notification.
+#include "controls/bex_combo_box.h"
+
+#include "controls/colorref.h"
+#include "controls/control_notify.h"
+#include "controls/caption_style.h"
+#include "controls/mem_dc_class.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+
+#include <algorithm>
+#include <array>
+
+namespace qrt::gui {
+
+namespace {
+
+const std::array<CBex_ComboBox::Style, CBex_ComboBox::kStyleCount> kStyles{{
+    {70, 15, QRectF(QPointF(0, 0), QPointF(60, 15))},
+    {169, 19, QRectF(QPointF(4, 1), QPointF(151, 18))},
+    {100, 22, QRectF(QPointF(6, 1), QPointF(80, 20))},
+    {109, 24, QRectF(QPointF(6, 1), QPointF(86, 23))},
+    {73, 19, QRectF(QPointF(6, 0), QPointF(67, 17))},
+}};
+
+// "Arial Bold" names a family and a weight at once; Qt wants them apart.
+QFont face_font(QString family, float pixel_size)
+{
+    int style = 0;
+    if (family.endsWith(QStringLiteral(" Bold"))) {
+        family.chop(5);
+        style = 1;
+    }
+    return caption_font(family, pixel_size, style);
+}
+
+}  // namespace
+
+CBex_ComboBox::Style CBex_ComboBox::style_row(int style)
+{
+    return kStyles[static_cast<std::size_t>(std::clamp(style, 0, kStyleCount - 1))];
+}
+
+CBex_ComboBox::CBex_ComboBox(int id, QWidget* parent) : QComboBox(parent), id_(id)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(this, &QComboBox::activated, this, &CBex_ComboBox::on_activated);
+}
+
+void CBex_ComboBox::set_skin(const QImage& strip, CMemDcClass* background, int style)
+{
+    image_ = strip;
+    background_ = background;
+    style_ = std::clamp(style, 0, kStyleCount - 1);
+    rebuild();
+    update();
+}
+
+void CBex_ComboBox::set_selected(int selected)
+{
+    selected_ = selected;
+    QSignalBlocker quiet(this);
+    setCurrentIndex(shown_item());
+    update();
+}
+
+void CBex_ComboBox::set_font_family(const QString& family)
+{
+    font_family_ = family;
+    rebuild();
+    update();
+}
+
+void CBex_ComboBox::set_font_size(int size)
+{
+    font_size_ = size;
+    rebuild();
+    update();
+}
+
+void CBex_ComboBox::set_text_color(quint32 rgb)
+{
+    text_color_ = rgb;
+    update();
+}
+
+void CBex_ComboBox::set_painting_enabled(bool on)
+{
+    painting_enabled_ = on;
+    update();
+}
+
+QRectF CBex_ComboBox::text_rect() const
+{
+    const QRectF r = style_row(style_).text_rect;
+    return {r.x() * scale_, r.y() * scale_, r.width() * scale_, r.height() * scale_};
+}
+
+int CBex_ComboBox::shown_item() const
+{
+    return selected_ < 0 || selected_ >= count() ? 0 : selected_;
+}
+
+void CBex_ComboBox::on_activated(int row)
+{
+    selected_ = row < 0 ? 0 : row;
+    update();
+    const int id = id_;
+    const int index = index_;
+    QMetaObject::invokeMethod(this, [this, id, index] {
+        send_to_parent(this, id, index, index);
+        emit notify(id, index, index);
+    }, Qt::QueuedConnection);
+}
+
+void CBex_ComboBox::rebuild()
+{
+    bg_cache_ = QImage();
+    scale_ = static_cast<float>(width()) / static_cast<float>(style_row(style_).width);
+    QFont list = face_font(font_family_, font_size_ * scale_);
+    setFont(list);
+    view()->setFont(list);
+}
+
+void CBex_ComboBox::paintEvent(QPaintEvent*)
+{
+    if (!painting_enabled_)
+        return;
+    if (bg_cache_.size() != size())
+        bg_cache_ = CMemDcClass::copy_under(background_, this);
+    QImage face = bg_cache_;
+    {
+        QPainter p(&face);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+        const Style s = style_row(style_);
+        if (!image_.isNull())
+            p.drawImage(QRectF(0, 0, s.width * scale_, s.height * scale_), image_,
+                        QRectF(s.width * focused_, 0, s.width, s.height));
+        if (count() > 0) {
+            p.setFont(face_font(font_family_, font_size_ * scale_ * 1.2f));
+            p.setPen(from_colorref(text_color_));
+            p.drawText(text_rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, itemText(shown_item()));
+        }
+    }
+    QPainter(this).drawImage(0, 0, face);
+}
+
+void CBex_ComboBox::resizeEvent(QResizeEvent* e)
+{
+    QComboBox::resizeEvent(e);
+    rebuild();
+}
+
+void CBex_ComboBox::moveEvent(QMoveEvent* e)
+{
+    bg_cache_ = QImage();
+    QComboBox::moveEvent(e);
+}
+
+void CBex_ComboBox::focusInEvent(QFocusEvent* e)
+{
+    focused_ = 1;
+    update();
+    QComboBox::focusInEvent(e);
+}
+
+void CBex_ComboBox::focusOutEvent(QFocusEvent* e)
+{
+    focused_ = 0;
+    update();
+    QComboBox::focusOutEvent(e);
+}
+
+}  // namespace qrt::gui

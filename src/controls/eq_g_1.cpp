@@ -1,0 +1,314 @@
+// The fader's geometry, value mapping, input handling and skinned painting.
+#include "controls/eq_g_1.h"
+
+#include "controls/control_notify.h"
+#include "controls/mem_dc_class.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace qrt::gui {
+
+namespace {
+
+constexpr std::array<CEQ_G_1::SkinRow, CEQ_G_1::kSkinCount> kSkins{{
+    {86, 9, 12, 18, 98, 16, 23},
+    {100, 32, 13, 40, 114, 17, 28},
+    {100, 32, 13, 64, 114, 17, 28},
+    {84, 7, 12, 15, 97, 15, 25},
+    {111, 30, 10, 38, 122, 16, 23},
+    {15, 11, 116, 131, 22, 30, 20},
+    {125, 39, 12, 79, 137, 16, 23},
+    {166, 11, 15, 22, 181, 20, 30},
+}};
+
+// Skin 5 is the one horizontal track; its pieces are stacked rather than placed side by side.
+bool skin_is_horizontal(int skin) { return skin == 5; }
+
+}  // namespace
+
+CEQ_G_1::SkinRow CEQ_G_1::skin_row(int skin)
+{
+    return kSkins[static_cast<std::size_t>(std::clamp(skin, 0, kSkinCount - 1))];
+}
+
+QSize CEQ_G_1::skin_image_size(int skin)
+{
+    const SkinRow r = skin_row(skin);
+    if (skin_is_horizontal(skin))
+        return {std::max(r.width, 3 * r.thumb_width), 2 * r.height + r.thumb_height};
+    return {2 * r.width + 3 * r.thumb_width, std::max(r.height, r.thumb_height)};
+}
+
+QRect CEQ_G_1::track_source(int skin, bool filled)
+{
+    const SkinRow r = skin_row(skin);
+    if (skin_is_horizontal(skin))
+        return {0, filled ? 0 : r.height, r.width, r.height};
+    return {filled ? 0 : r.width, 0, r.width, r.height};
+}
+
+QRect CEQ_G_1::thumb_source(int skin, ThumbLook look)
+{
+    const SkinRow r = skin_row(skin);
+    const int i = static_cast<int>(look);
+    if (skin_is_horizontal(skin))
+        return {i * r.thumb_width, 2 * r.height, r.thumb_width, r.thumb_height};
+    return {2 * r.width + i * r.thumb_width, 0, r.thumb_width, r.thumb_height};
+}
+
+CEQ_G_1::CEQ_G_1(int id, QWidget* parent) : QWidget(parent), id_(id)
+{
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    update_geometry();
+}
+
+void CEQ_G_1::configure_fader(int skin, CMemDcClass* background, const QImage& skin_image)
+{
+    skin_ = std::clamp(skin, 0, kSkinCount - 1);
+    skin_image_ = skin_image;
+    background_ = background;
+    bg_cache_ = QImage();
+    update_geometry();
+    update();
+}
+
+void CEQ_G_1::set_fader_gain(double gain)
+{
+    set_value(clamp(std::trunc(static_cast<double>(scale_) * gain)));
+}
+
+void CEQ_G_1::set_value(int value)
+{
+    value_ = clamp(value);
+    update();
+}
+
+void CEQ_G_1::set_range(int minimum, int maximum)
+{
+    minimum_ = std::min(minimum, maximum);
+    maximum_ = std::max(minimum, maximum);
+    value_ = clamp(value_);
+    update();
+}
+
+void CEQ_G_1::set_vertical(bool vertical)
+{
+    vertical_ = vertical;
+    update_geometry();
+    update();
+}
+
+int CEQ_G_1::clamp(double v) const
+{
+    if (std::isnan(v))
+        return minimum_;
+    return static_cast<int>(std::clamp(v, static_cast<double>(minimum_), static_cast<double>(maximum_)));
+}
+
+void CEQ_G_1::update_geometry()
+{
+    const SkinRow r = skin_row(skin_);
+    const float sx = static_cast<float>(width()) / static_cast<float>(r.width);
+    const float sy = static_cast<float>(height()) / static_cast<float>(r.height);
+    const float along = vertical_ ? sy : sx;
+    const float across = vertical_ ? sx : sy;
+    p0_ = r.p0 * along;
+    p1_ = r.p1 * along;
+    c_ = r.c * across;
+    thumb_w_ = static_cast<int>(r.thumb_width * sx);
+    thumb_h_ = static_cast<int>(r.thumb_height * sy);
+}
+
+// Measured from the minimum, so ranges that start above zero map onto the track as well.
+double CEQ_G_1::value_to_position(int value) const
+{
+    const double range = static_cast<double>(maximum_) - minimum_;
+    if (range == 0)
+        return p0_;
+    return p0_ + (static_cast<double>(clamp(value)) - minimum_) * (p1_ - p0_) / range;
+}
+
+int CEQ_G_1::position_to_value(double q) const
+{
+    const double span = p1_ - p0_;
+    if (span == 0)
+        return minimum_;
+    const double range = static_cast<double>(maximum_) - minimum_;
+    return clamp(std::trunc(minimum_ + (q - p0_) * range / span));
+}
+
+QRectF CEQ_G_1::thumb_rect() const
+{
+    const double pos = value_to_position(value_);
+    const QPointF centre = vertical_ ? QPointF(c_, pos) : QPointF(pos, c_);
+    return {centre.x() - thumb_w_ / 2.0, centre.y() - thumb_h_ / 2.0, double(thumb_w_), double(thumb_h_)};
+}
+
+void CEQ_G_1::send_notify()
+{
+    value_ = clamp(value_);
+    send_to_parent(this, id_, notify_code_, value_);
+    emit notify(id_, notify_code_, value_);
+}
+
+void CEQ_G_1::apply_user_value(double v)
+{
+    value_ = clamp(std::trunc(v));
+    repaint();
+    send_notify();
+}
+
+void CEQ_G_1::press(const QPointF& at)
+{
+    if (!input_allowed())
+        return;
+    setFocus(Qt::MouseFocusReason);
+    if (thumb_rect().contains(at)) {
+        dragging_ = true;
+        setCursor(Qt::PointingHandCursor);
+        send_notify();
+    }
+    focused_ = true;
+    update();
+}
+
+void CEQ_G_1::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        press(e->position());
+}
+
+void CEQ_G_1::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        press(e->position());
+}
+
+void CEQ_G_1::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!dragging_)
+        return;
+    apply_user_value(position_to_value(vertical_ ? e->position().y() : e->position().x()));
+}
+
+void CEQ_G_1::mouseReleaseEvent(QMouseEvent*)
+{
+    if (!dragging_)
+        return;
+    dragging_ = false;
+    unsetCursor();
+    send_notify();
+    update();
+}
+
+void CEQ_G_1::step_up()
+{
+    const double v = value_;
+    apply_user_value(value_ < coarse_threshold_ ? v + step_ : v + 10 * step_);
+}
+
+void CEQ_G_1::step_down()
+{
+    const double v = value_;
+    apply_user_value(value_ > coarse_threshold_ ? v - 10 * step_ : v - step_);
+}
+
+void CEQ_G_1::wheelEvent(QWheelEvent* e)
+{
+    if (!input_allowed())
+        return;
+    // One step per wheel notch (120); finer wheels add up to a notch first.
+    wheel_rest_ += e->angleDelta().y();
+    while (wheel_rest_ >= 120) {
+        wheel_rest_ -= 120;
+        step_up();
+    }
+    while (wheel_rest_ <= -120) {
+        wheel_rest_ += 120;
+        step_down();
+    }
+    e->accept();
+}
+
+void CEQ_G_1::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Up)
+        step_up();
+    else if (e->key() == Qt::Key_Down)
+        step_down();
+    else
+        return QWidget::keyPressEvent(e);
+    e->accept();
+}
+
+void CEQ_G_1::focusOutEvent(QFocusEvent* e)
+{
+    focused_ = false;
+    update();
+    QWidget::focusOutEvent(e);
+}
+
+void CEQ_G_1::resizeEvent(QResizeEvent* e)
+{
+    bg_cache_ = QImage();
+    update_geometry();
+    QWidget::resizeEvent(e);
+}
+
+void CEQ_G_1::moveEvent(QMoveEvent* e)
+{
+    bg_cache_ = QImage();
+    QWidget::moveEvent(e);
+}
+
+// The track from the minimum to the thumb comes from the filled column, the rest from the plain one.
+void CEQ_G_1::paint_track(QPainter& p, double pos) const
+{
+    const SkinRow r = skin_row(skin_);
+    const double s_along = vertical_ ? height() / double(r.height) : width() / double(r.width);
+    const double extent = vertical_ ? height() : width();
+    const bool min_after = p0_ > pos;  // the minimum lies beyond the thumb on the axis
+    const double split = std::clamp(pos, 0.0, extent);
+    for (const bool filled : {true, false}) {
+        const bool after = filled == min_after;
+        const double a = after ? split : 0.0;
+        const double b = after ? extent : split;
+        if (b <= a)
+            continue;
+        QRectF src = track_source(skin_, filled);
+        QRectF dst;
+        if (vertical_) {
+            dst = QRectF(0, a, width(), b - a);
+            src = QRectF(src.x(), src.y() + a / s_along, src.width(), (b - a) / s_along);
+        } else {
+            dst = QRectF(a, 0, b - a, height());
+            src = QRectF(src.x() + a / s_along, src.y(), (b - a) / s_along, src.height());
+        }
+        p.drawImage(dst, skin_image_, src);
+    }
+}
+
+void CEQ_G_1::paintEvent(QPaintEvent*)
+{
+    if (bg_cache_.size() != size())
+        bg_cache_ = CMemDcClass::copy_under(background_, this);
+    QImage frame = bg_cache_;
+    if (!skin_image_.isNull()) {
+        QPainter p(&frame);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const double pos = value_to_position(value_);
+        paint_track(p, pos);
+        const ThumbLook look = !isEnabled() ? ThumbLook::Disabled : focused_ ? ThumbLook::Focused : ThumbLook::Normal;
+        p.drawImage(thumb_rect(), skin_image_, thumb_source(skin_, look));
+    }
+    QPainter(this).drawImage(0, 0, frame);
+}
+
+}  // namespace qrt::gui

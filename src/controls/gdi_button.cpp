@@ -1,0 +1,245 @@
+// The image button's frames, toggle states, hover tracking, caption and click notification.
+#include "controls/gdi_button.h"
+
+#include "controls/control_notify.h"
+#include "controls/mem_dc_class.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace qrt::gui {
+
+CGDI_Button::CGDI_Button(int id, QWidget* parent) : QWidget(parent), id_(id)
+{
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CGDI_Button::set_images(const QImage& strip, CMemDcClass* background)
+{
+    hit_rect_ = rect();
+    image_ = strip;
+    // A strip narrower than the button still has one frame, so frame offsets stay defined.
+    if (!image_.isNull() && width() > 0)
+        frame_count_ = std::max(1, image_.width() / width());
+    background_ = background;
+    bg_cache_ = QImage();
+    update_scale();
+    update();
+}
+
+void CGDI_Button::set_frame_count(int count)
+{
+    frame_count_ = std::max(1, count);
+    update_scale();
+    update();
+}
+
+void CGDI_Button::set_caption_style(int layout_flags, float size, const QString& font_family,
+                                    quint32 color_normal, quint32 color_on, int font_style)
+{
+    layout_flags_ = layout_flags;
+    font_size_ = size;
+    font_family_ = font_family;
+    font_style_ = font_style;
+    color_normal_ = color_normal;
+    color_on_ = color_on;
+    color_ = state_ == 2 ? color_on_ : color_normal_;
+    update();
+}
+
+void CGDI_Button::set_text(const QString& text)
+{
+    text_ = text;
+    setWindowTitle(text);
+    update();
+}
+
+void CGDI_Button::set_state(int state)
+{
+    state_ = std::clamp(state, 0, 2);
+    frame_ = state_ == 2 ? 1 : 0;
+    color_ = state_ == 2 ? color_on_ : color_normal_;
+    update();
+}
+
+void CGDI_Button::update_scale()
+{
+    if (image_.isNull() || image_.height() <= 0) {
+        scale_x_ = scale_y_ = 1.0f;
+        hit_rect_ = rect();
+        return;
+    }
+    scale_x_ = static_cast<float>(frame_count_) * width() / static_cast<float>(image_.width());
+    scale_y_ = static_cast<float>(height()) / static_cast<float>(image_.height());
+}
+
+QRect CGDI_Button::hit_area() const
+{
+    const QRect scaled(static_cast<int>(hit_rect_.left() * scale_x_), static_cast<int>(hit_rect_.top() * scale_y_),
+                       static_cast<int>(hit_rect_.width() * scale_x_), static_cast<int>(hit_rect_.height() * scale_y_));
+    return scaled & rect().adjusted(1, 1, -1, -1);
+}
+
+void CGDI_Button::set_hover(bool on)
+{
+    if (hovering_ == on && tracking_ == on)
+        return;
+    hovering_ = tracking_ = on;
+    if (on)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+    update();
+}
+
+void CGDI_Button::evaluate_hover(const QPointF& at)
+{
+    const bool inside = hit_area().contains(at.toPoint());
+    if (inside && !tracking_)
+        set_hover(true);
+    else if (!inside && tracking_)
+        set_hover(false);
+}
+
+void CGDI_Button::mouseMoveEvent(QMouseEvent* e)
+{
+    if (input_allowed())
+        evaluate_hover(e->position());
+}
+
+void CGDI_Button::press(const QPointF& at)
+{
+    if (!input_allowed() || !hit_area().contains(at.toPoint()))
+        return;
+    setCursor(Qt::PointingHandCursor);
+    pressed_ = true;
+    update();
+}
+
+void CGDI_Button::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        press(e->position());
+}
+
+void CGDI_Button::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        press(e->position());
+}
+
+// The press decides: a release anywhere after a press inside counts as a click.
+void CGDI_Button::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (!input_allowed() || !pressed_ || e->button() != Qt::LeftButton)
+        return;
+    if (state_ == 1)
+        set_state(2);
+    else if (state_ == 2)
+        set_state(1);
+    pressed_ = false;
+    hovering_ = tracking_ = false;
+    update();
+    post_notify();
+    evaluate_hover(e->position());
+    color_ = state_ == 2 ? color_on_ : color_normal_;
+}
+
+void CGDI_Button::post_notify()
+{
+    const int id = id_;
+    const int index = index_;
+    QMetaObject::invokeMethod(this, [this, id, index] {
+        send_to_parent(this, id, index, index);
+        emit notify(id, index, index);
+    }, Qt::QueuedConnection);
+}
+
+void CGDI_Button::leaveEvent(QEvent* e)
+{
+    set_hover(false);
+    QWidget::leaveEvent(e);
+}
+
+void CGDI_Button::focusOutEvent(QFocusEvent* e)
+{
+    set_hover(false);
+    QWidget::focusOutEvent(e);
+}
+
+void CGDI_Button::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::EnabledChange) {
+        if (!isEnabled()) {
+            pressed_ = false;
+            set_hover(false);
+        }
+        update();
+    }
+    QWidget::changeEvent(e);
+}
+
+void CGDI_Button::showEvent(QShowEvent* e)
+{
+    shown_ = true;
+    QWidget::showEvent(e);
+}
+
+void CGDI_Button::hideEvent(QHideEvent* e)
+{
+    shown_ = false;
+    pressed_ = false;
+    set_hover(false);
+    QWidget::hideEvent(e);
+}
+
+void CGDI_Button::resizeEvent(QResizeEvent* e)
+{
+    bg_cache_ = QImage();
+    update_scale();
+    QWidget::resizeEvent(e);
+}
+
+void CGDI_Button::moveEvent(QMoveEvent* e)
+{
+    bg_cache_ = QImage();
+    QWidget::moveEvent(e);
+}
+
+void CGDI_Button::draw_frame(QPainter& p, int frame) const
+{
+    const double frame_width = static_cast<double>(image_.width()) / frame_count_;
+    const QRectF src(frame * frame_width, 0, frame_width, image_.height());
+    p.drawImage(QRectF(rect()), image_, src);
+}
+
+void CGDI_Button::paintEvent(QPaintEvent*)
+{
+    if (bg_cache_.size() != size())
+        bg_cache_ = CMemDcClass::copy_under(background_, this);
+    QImage out = bg_cache_;
+    if (shown_) {
+        QPainter p(&out);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+        if (!image_.isNull()) {
+            if (frame_ >= frame_count_ || frame_ < 0)
+                frame_ = 0;
+            draw_frame(p, frame_);
+            if (hovering_ && isEnabled() && hover_frame_ < frame_count_)
+                draw_frame(p, hover_frame_);
+        }
+        if (!text_.isEmpty()) {
+            const QRect hit(static_cast<int>(hit_rect_.left() * scale_x_), static_cast<int>(hit_rect_.top() * scale_y_),
+                            static_cast<int>(hit_rect_.width() * scale_x_), static_cast<int>(hit_rect_.height() * scale_y_));
+            p.setFont(caption_font(font_family_, font_size_, font_style_));
+            p.setPen(QColor::fromRgba(state_ == 2 ? color_on_ : color_normal_));
+            p.drawText(hit.adjusted(0, 0, -1, -1), caption_text_flags(layout_flags_), text_);
+        }
+    }
+    QPainter(this).drawImage(0, 0, out);
+}
+
+}  // namespace qrt::gui

@@ -1,0 +1,236 @@
+// The value box's input handling (typing, arrows, wheel), notification and painting.
+#include "controls/my_edit_0.h"
+
+#include "controls/colorref.h"
+#include "controls/control_notify.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace qrt::gui {
+
+CMy_Edit_0::CMy_Edit_0(int id, QWidget* parent) : QWidget(parent), id_(id)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    edit_ = new QLineEdit(this);
+    edit_->setObjectName(QString::number(kEditId));
+    edit_->setFrame(false);
+    edit_->setAlignment(Qt::AlignCenter);
+    edit_->hide();
+    edit_->installEventFilter(this);
+    set_font_size(font_size_);
+    set_colors(idle_bg_, focused_bg_, frame_color_, text_color_);
+    refresh_text();
+}
+
+void CMy_Edit_0::set_value(double typed)
+{
+    position_ = parse_number(typed, format_);
+    refresh_text();
+    repaint();
+}
+
+void CMy_Edit_0::set_position(int position)
+{
+    position_ = std::clamp(position, std::min(format_.min, format_.max), std::max(format_.min, format_.max));
+    refresh_text();
+    update();
+}
+
+void CMy_Edit_0::set_mode(int mode)
+{
+    format_.mode = mode;
+    set_position(position_);
+}
+
+void CMy_Edit_0::set_format(const QString& format)
+{
+    format_.format = format;
+    set_position(position_);
+}
+
+void CMy_Edit_0::set_divisor(int divisor)
+{
+    format_.divisor = divisor;
+    set_position(position_);
+}
+
+void CMy_Edit_0::set_range(int min, int max)
+{
+    format_.min = min;
+    format_.max = max;
+    set_position(position_);
+}
+
+void CMy_Edit_0::set_colors(quint32 idle_bg, quint32 focused_bg, quint32 frame, quint32 text)
+{
+    idle_bg_ = idle_bg;
+    focused_bg_ = focused_bg;
+    frame_color_ = frame;
+    text_color_ = text;
+    QPalette pal = edit_->palette();
+    pal.setColor(QPalette::Base, from_colorref(focused_bg_));
+    pal.setColor(QPalette::Text, from_colorref(text_color_));
+    edit_->setPalette(pal);
+    update();
+}
+
+void CMy_Edit_0::set_font_size(int size)
+{
+    font_size_ = std::max(1, size);
+    QFont f = font();
+    f.setPixelSize(font_size_);
+    setFont(f);
+    edit_->setFont(f);
+    update();
+}
+
+// The box's own text unless the user has typed something else into the edit.
+int CMy_Edit_0::current_input() const
+{
+    const QString typed = edit_->text();
+    return typed == display_text() ? position_ : parse_text(typed, format_);
+}
+
+void CMy_Edit_0::refresh_text()
+{
+    if (!edit_->hasFocus())
+        edit_->setText(display_text());
+}
+
+void CMy_Edit_0::send_notify()
+{
+    send_to_parent(this, id_, index_, position_);
+    emit notify(id_, index_, position_);
+}
+
+void CMy_Edit_0::change_to(int position)
+{
+    position_ = std::clamp(position, std::min(format_.min, format_.max), std::max(format_.min, format_.max));
+    edit_->setText(display_text());
+    send_notify();
+    repaint();
+}
+
+void CMy_Edit_0::commit_edit()
+{
+    const int parsed = current_input();
+    has_focus_ = false;
+    edit_->hide();
+    const bool changed = parsed != position_;
+    position_ = parsed;
+    edit_->setText(display_text());
+    repaint();
+    if (changed)
+        send_notify();
+}
+
+bool CMy_Edit_0::handle_key(QKeyEvent* e)
+{
+    if (!isEnabled())
+        return false;
+    switch (e->key()) {
+    case Qt::Key_Up: change_to(current_input() + 1); return true;
+    case Qt::Key_Down: change_to(current_input() - 1); return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: change_to(current_input()); return true;
+    default: return false;
+    }
+}
+
+bool CMy_Edit_0::handle_wheel(QWheelEvent* e)
+{
+    if (!isEnabled())
+        return false;
+    wheel_rest_ += e->angleDelta().y();
+    while (wheel_rest_ >= 120) {
+        wheel_rest_ -= 120;
+        change_to(current_input() + 1);
+    }
+    while (wheel_rest_ <= -120) {
+        wheel_rest_ += 120;
+        change_to(current_input() - 1);
+    }
+    return true;
+}
+
+bool CMy_Edit_0::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched != edit_)
+        return QWidget::eventFilter(watched, e);
+    switch (e->type()) {
+    case QEvent::KeyPress: return handle_key(static_cast<QKeyEvent*>(e));
+    case QEvent::Wheel: return handle_wheel(static_cast<QWheelEvent*>(e));
+    case QEvent::FocusIn:
+        has_focus_ = true;
+        position_ = current_input();
+        send_notify();
+        update();
+        break;
+    case QEvent::FocusOut: commit_edit(); break;
+    default: break;
+    }
+    return false;
+}
+
+void CMy_Edit_0::mousePressEvent(QMouseEvent* e)
+{
+    if (!isEnabled() || e->button() != Qt::LeftButton)
+        return;
+    edit_->setText(display_text());
+    edit_->show();
+    edit_->setFocus(Qt::MouseFocusReason);
+    edit_->selectAll();
+    repaint();
+}
+
+// A release over the edit belongs to the edit; elsewhere it ends the typing.
+void CMy_Edit_0::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (edit_->isVisible() && !edit_->geometry().contains(e->position().toPoint()))
+        edit_->clearFocus();
+}
+
+void CMy_Edit_0::wheelEvent(QWheelEvent* e)
+{
+    if (handle_wheel(e))
+        e->accept();
+}
+
+void CMy_Edit_0::keyPressEvent(QKeyEvent* e)
+{
+    if (!handle_key(e))
+        QWidget::keyPressEvent(e);
+}
+
+void CMy_Edit_0::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::EnabledChange)
+        update();
+    QWidget::changeEvent(e);
+}
+
+void CMy_Edit_0::resizeEvent(QResizeEvent* e)
+{
+    edit_->setGeometry(rect().adjusted(2, 2, -2, -2));
+    QWidget::resizeEvent(e);
+}
+
+void CMy_Edit_0::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), from_colorref(has_focus_ ? focused_bg_ : idle_bg_));
+    p.setPen(from_colorref(frame_color_));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    p.setPen(from_colorref(text_color_));
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.drawText(rect().adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextSingleLine, display_text());
+    if (!isEnabled())
+        p.fillRect(rect(), QColor(20, 20, 20, 140));  // dims the box; the text stays readable
+}
+
+}  // namespace qrt::gui

@@ -1,0 +1,137 @@
+// The main window on a live link to the in-process simulated amplifier, the console's
+// options, and the single-instance guard.
+#include "link/link_engine.h"  // before Qt: it names a parameter `signals`
+#include "sim/loopback_transport.h"
+#include "platform/clock.h"
+#include "sim/simulated_amplifier.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <functional>
+
+#include "app/console_options.h"
+#include "app/jin_du_tiao.h"
+#include "app/gui_host.h"
+#include "app/velk_app.h"
+#include "app/velk_dlg.h"
+#include "controls/bex_combo_box.h"
+#include "controls/gdi_button.h"
+#include "text/language.h"
+
+namespace qrt::gui {
+namespace {
+
+bool wait_until(const std::function<bool()>& ready, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!ready()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+TEST(MainWindowLink, InputSelectorChangeReachesTheSimulatedAmplifier)
+{
+    const int saved = text::language_index();
+    text::set_language_index(text::kEnglish);
+    sim::SimulatedAmplifier amplifier;
+    link::DeviceState state;
+    CVelkDlg dlg;
+    GuiHost host(&dlg);
+    platform::FastClock clock(10);
+    link::LinkEngine engine(state, host, clock);
+    engine.set_transport(std::make_unique<sim::LoopbackTransport>(amplifier));
+    dlg.attach(engine, host);
+    int refreshes = 0;
+    QObject::connect(&dlg, &CVelkDlg::link_event, [&](int kind, qintptr) {
+        refreshes += kind == link::linkmsg::kRefreshDone;
+    });
+    dlg.OnInitDialog();
+    dlg.show();
+
+    ASSERT_TRUE(wait_until([&] { return dlg.button(3)->text() == "connected" && refreshes > 0 && engine.in_idle_loop(); },
+                           15000));
+    const int before = amplifier.slot(kInputSourceSlot);
+    auto* selector = dlg.combo(0);
+    selector->setFocus();
+    QTest::keyClick(selector, before == 7 ? Qt::Key_Home : Qt::Key_End);
+    const int wanted = before == 7 ? 1 : 7;
+    EXPECT_TRUE(wait_until([&] { return amplifier.slot(kInputSourceSlot) == wanted; }, 5000))
+        << "the amplifier holds " << amplifier.slot(kInputSourceSlot);
+    EXPECT_TRUE(wait_until([&] { return state.table[kInputSourceSlot].pending.load() == 0; }, 5000));
+
+    EXPECT_TRUE(CVelkDlg::stop_link(engine));
+    text::set_language_index(saved);
+}
+
+TEST(MainWindowOptions, ParsesTransportsAndRejectsBadInput)
+{
+    struct Case { std::vector<std::string> args; bool ok; ConsoleOptions::Kind kind; std::string value; } cases[] = {
+        {{}, true, ConsoleOptions::Kind::Hid, ""},
+        {{"--simulate"}, true, ConsoleOptions::Kind::Simulate, ""},
+        {{"--serial", "/dev/ttyUSB0"}, true, ConsoleOptions::Kind::Serial, "/dev/ttyUSB0"},
+        {{"--tcp", "10.0.0.2:1010", "--screenshot", "a.png"}, true, ConsoleOptions::Kind::Tcp, "10.0.0.2:1010"},
+        {{"--serial"}, false, {}, ""},
+        {{"--screenshot", "--simulate"}, false, {}, ""},
+        {{"--simulate", "--serial", "x"}, false, {}, ""},
+        {{"--bogus"}, false, {}, ""},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        const auto o = parse_console_options(c.args, error);
+        ASSERT_EQ(o.has_value(), c.ok) << testing::PrintToString(c.args);
+        if (!c.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(o->kind, c.kind);
+        EXPECT_EQ(c.kind == ConsoleOptions::Kind::Tcp ? o->tcp_target : o->serial_port, c.value);
+    }
+}
+
+TEST(MainWindowOptions, BadTcpTargetIsReportedNotOpened)
+{
+    link::DeviceState state;
+    CVelkDlg dlg;
+    GuiHost host(&dlg);
+    link::LinkEngine engine(state, host);
+    std::unique_ptr<sim::SimulatedAmplifier> simulator;
+    std::string error;
+    ConsoleOptions o;
+    o.kind = ConsoleOptions::Kind::Tcp;
+    o.tcp_target = "host:notaport";
+    EXPECT_EQ(make_console_transport(o, engine, simulator, error), nullptr);
+    EXPECT_NE(error.find("--tcp"), std::string::npos);
+    o.kind = ConsoleOptions::Kind::Simulate;
+    EXPECT_NE(make_console_transport(o, engine, simulator, error), nullptr);
+    EXPECT_NE(simulator, nullptr);
+}
+
+TEST(MainWindowInstance, SecondStartIsRefusedAndRaisesTheFirst)
+{
+    const QString name = QStringLiteral("qrt812-test-%1").arg(QCoreApplication::applicationPid());
+    CVelkApp first(name);
+    ASSERT_TRUE(first.claim_single_instance());
+    QWidget window;
+    first.set_main_window(&window);
+
+    CVelkApp second(name);
+    QStringList notices;
+    second.set_notice([&](const QString& t) { notices << t; });
+    const int saved = text::language_index();
+    text::set_language_index(text::kSimplifiedChinese);
+    EXPECT_FALSE(second.claim_single_instance());
+    text::set_language_index(saved);
+    EXPECT_EQ(notices, QStringList{QStringLiteral("程序正在运行!")});
+    EXPECT_TRUE(wait_until([&] { return first.raise_requests() == 1; }, 3000));
+    EXPECT_TRUE(window.isVisible());
+}
+
+}  // namespace
+}  // namespace qrt::gui
