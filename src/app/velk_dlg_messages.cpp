@@ -33,7 +33,7 @@ bool CVelkDlg::on_message(unsigned message, qintptr w, qintptr l)
     if (message >= msg::kFirstCombo && message < msg::kFirstCombo + 3) {
         // Only the input-source selector acts; the other two are never shown.
         if (message == msg::kFirstCombo)
-            on_input_selected(combos_[0]->currentIndex());
+            on_input_selected(combos_[0]->selected());
         return true;
     }
     switch (message) {
@@ -67,8 +67,8 @@ void CVelkDlg::on_slot_changed(int slot)
         // Follows the device whenever the shown entry differs, also when a local change
         // was made since the last report.
         const int entry = input_entry_for_value(value);
-        if (entry >= 0 && combos_[0]->currentIndex() != entry)
-            combos_[0]->setCurrentIndex(entry);
+        if (entry >= 0 && combos_[0]->selected() != entry)
+            combos_[0]->set_selected(entry);  // the face shows the selected item
         return;
     }
     if (slot == kChannelSelectSlot) {
@@ -148,13 +148,12 @@ void CVelkDlg::relabel_status_button()
 void CVelkDlg::fill_input_selector()
 {
     CBex_ComboBox* c = combos_[0];
-    const int selected = c->currentIndex();
+    const int selected = c->selected();
     const QSignalBlocker quiet(c);  // refilling is not a user's choice
     c->clear();
     c->addItems({QString::fromUtf8(text::kInputAux), QString::fromUtf8(text::kInputBt),
                  QString::fromUtf8(text::tr(text::kHighLevel)), QString::fromUtf8(text::kInputUsb)});
-    c->setCurrentIndex(selected >= 0 && selected < c->count() ? selected : 0);
-    c->update();
+    c->set_selected(selected >= 0 && selected < c->count() ? selected : 0);
 }
 
 void CVelkDlg::relabel()

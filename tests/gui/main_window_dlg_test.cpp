@@ -121,7 +121,7 @@ TEST_F(MainWindow, StartsInTheStoredLanguageAndSwitchesFromTheOptionMenu)
     gui::send(&dlg_, msg::kLink, link::linkmsg::kConnection, link::linkmsg::kConnected);
     EXPECT_EQ(button_text(4), QStringLiteral("混音"));
     EXPECT_EQ(button_text(3), QStringLiteral("已連接"));
-    dlg_.combo(0)->setCurrentIndex(2);
+    dlg_.combo(0)->set_selected(2);
 
     choose_from_menu(6, QStringLiteral("English"));
     EXPECT_EQ(text::language_index(), text::kEnglish);
@@ -131,7 +131,7 @@ TEST_F(MainWindow, StartsInTheStoredLanguageAndSwitchesFromTheOptionMenu)
     EXPECT_EQ(button_text(6), QStringLiteral("Option"));
     EXPECT_EQ(button_text(3), QStringLiteral("connected"));
     EXPECT_EQ(dlg_.combo(0)->itemText(2), QStringLiteral("Hi Level"));
-    EXPECT_EQ(dlg_.combo(0)->currentIndex(), 2) << "the selection survives the refill";
+    EXPECT_EQ(dlg_.combo(0)->selected(), 2) << "the selection survives the refill";
 }
 
 TEST_F(MainWindow, InputSelectorWritesSlot1554AndFollowsTheDevice)
