@@ -199,6 +199,9 @@ TEST_F(FaderTest, TrackIsFilledFromTheMinimumToTheThumb)
     EXPECT_EQ(pixel(7, 48), kNormal);
     QTest::mouseClick(fader, Qt::LeftButton, {}, QPoint(7, 48));
     EXPECT_EQ(pixel(7, 48), kFocused);
+    fader->clearFocus();
+    EXPECT_FALSE(fader->focused());
+    EXPECT_EQ(pixel(7, 48), kNormal);
     fader->set_value(200);
     EXPECT_EQ(pixel(1, 30), kFilled);
     fader->setEnabled(false);
