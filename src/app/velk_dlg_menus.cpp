@@ -74,11 +74,10 @@ void CVelkDlg::on_status_clicked()
         status->set_text(QString::fromUtf8(text::tr(text::kDisconnectedPaused)));
         return;
     }
+    // Resuming starts a new connection: the link reports lost, then connected after it
+    // has read everything back, and the button follows those messages.
     link_->set_paused(false);
-    // The link does not announce its state again after a pause; show what it is now.
-    const bool connected = link_->is_connected();
-    status->set_state(connected ? 2 : 1);
-    status->set_text(QString::fromUtf8(text::tr(connected ? text::kConnected : text::kDisconnected)));
+    link_->drop_connection();
 }
 
 void CVelkDlg::show_menu(QMenu* menu, int button)

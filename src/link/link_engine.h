@@ -105,6 +105,9 @@ public:
     void queue_job(int k);
     bool job_queued(int k) const;
     void set_paused(bool paused) { pause_.store(paused, std::memory_order_relaxed); }
+    // Ends the connected phase: the worker reports (4, 1), connects again and reads
+    // everything back (the status button does this when it resumes a paused link).
+    void drop_connection() { connected_.store(false, std::memory_order_release); }
     bool paused() const { return pause_.load(std::memory_order_relaxed); }
     bool is_connected() const { return connected_.load(std::memory_order_acquire); }
     bool is_running() const { return run_.load(std::memory_order_acquire); }

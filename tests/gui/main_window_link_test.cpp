@@ -66,6 +66,15 @@ TEST(MainWindowLink, InputSelectorChangeReachesTheSimulatedAmplifier)
         << "the amplifier holds " << amplifier.slot(kInputSourceSlot);
     EXPECT_TRUE(wait_until([&] { return state.table[kInputSourceSlot].pending.load() == 0; }, 5000));
 
+    // The status button pauses the link; a second click resumes it with a new connection
+    // and a full read-back, which the button follows.
+    QTest::mouseClick(dlg.button(3), Qt::LeftButton);
+    EXPECT_TRUE(wait_until([&] { return engine.paused() && dlg.button(3)->text() == "disconnected"; }, 2000));
+    const int refreshed = refreshes;
+    QTest::mouseClick(dlg.button(3), Qt::LeftButton);
+    EXPECT_TRUE(wait_until([&] { return !engine.paused() && refreshes > refreshed && dlg.button(3)->text() == "connected"; },
+                           15000));
+
     EXPECT_TRUE(CVelkDlg::stop_link(engine));
     text::set_language_index(saved);
 }
