@@ -64,6 +64,7 @@ public:
     static constexpr int kDesignHeight = 680;
     static constexpr int kButtonCount = 10;
     static constexpr int kStatusButton = 3;
+    static constexpr int kMixerButton = 4;
 
     explicit CVelkDlg(QWidget* parent = nullptr);
     ~CVelkDlg() override;

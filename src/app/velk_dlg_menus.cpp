@@ -101,8 +101,12 @@ void CVelkDlg::scene_menu()
         {&text::kLoadSceneFile, cmd::kLoadModeFile},     {&text::kSaveSceneFile, cmd::kSaveModeFile},
         {&text::kLoadMachineScene, cmd::kLoadSceneFile}, {&text::kSaveMachineScene, cmd::kSaveSceneFile},
     };
-    for (const auto& [row, id] : items)
-        add_command(menu, QString::fromUtf8(text::tr(*row)), id);
+    for (const auto& [row, id] : items) {
+        QAction* a = add_command(menu, QString::fromUtf8(text::tr(*row)), id);
+        // The modes window that these two open is not part of the console yet.
+        if (id == cmd::kLoadPreset || id == cmd::kSavePreset)
+            a->setEnabled(false);
+    }
     show_menu(menu, 5);
 }
 
