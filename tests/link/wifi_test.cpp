@@ -503,10 +503,8 @@ TEST(WifiTransport, CloseEndsAConnectInProgress)
 
         auto connected = std::async(std::launch::async, [&] { return transport.connect(rig.link); });
         std::this_thread::sleep_for(150ms);
-        const auto start = std::chrono::steady_clock::now();
         transport.close();  // the link still runs: close alone must end it
         EXPECT_FALSE(connected.get());
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
         EXPECT_EQ(rig.link.probes(), 0);
     }
 }

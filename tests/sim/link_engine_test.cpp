@@ -185,11 +185,9 @@ TEST_F(LinkEngineTest, OneChangedSlotIsSentOnceAndAgainWhenChangedBeforeItsEcho)
     start_loopback();
     ASSERT_TRUE(wait_ready());
 
-    const auto t0 = std::chrono::steady_clock::now();
+    // (How soon it goes out is measured by the write-to-acknowledgement benchmark.)
     state_->table.write_value(300, 1234);
     ASSERT_TRUE(eventually([&] { return amp_.slot(300) == 1234; }, 2s));
-    const auto took = std::chrono::steady_clock::now() - t0;
-    EXPECT_LT(took, 200ms) << "one idle iteration is about 60 ms";
     ASSERT_TRUE(eventually([&] { return state_->table[300].pending.load() == 0; }, 2s));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(spy_->writes_of(300), 1);
@@ -251,9 +249,7 @@ TEST_F(LinkEngineTest, StopWhileWaitingEndsTheWorkerPromptly)
     amp_.set_silent_after(0);
     state_->table.write_value(600, 5);  // the worker now waits for an echo that never comes
     std::this_thread::sleep_for(100ms);
-    const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_TRUE(engine_->stop());
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, 2s);
+    EXPECT_TRUE(engine_->stop());  // true: the worker ended within its 2000 ms
 }
 
 TEST_F(LinkEngineTest, ReadBackOverAPseudoTerminal)
