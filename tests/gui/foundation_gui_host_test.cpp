@@ -27,19 +27,7 @@ using platform::Answer;
 using platform::Buttons;
 using testing::process_until;
 
-class MainWindow : public MessageWindow<QWidget> {
-public:
-    bool on_message(unsigned msg, qintptr w, qintptr l) override
-    {
-        got.push_back({msg, w, l});
-        return true;
-    }
-    struct Msg {
-        unsigned msg;
-        qintptr w, l;
-    };
-    std::vector<Msg> got;
-};
+using MainWindow = testing::RecordingWindow;
 
 // What the box showed when the timer found it.
 struct Seen {

@@ -17,19 +17,7 @@ namespace {
 
 using testing::process_until;
 
-class Owner : public MessageWindow<QWidget> {
-public:
-    bool on_message(unsigned msg, qintptr w, qintptr l) override
-    {
-        got.push_back({msg, w, l});
-        return true;
-    }
-    struct Msg {
-        unsigned msg;
-        qintptr w, l;
-    };
-    std::vector<Msg> got;
-};
+using Owner = testing::RecordingWindow;
 
 struct BarCase {
     double value, total;

@@ -1,11 +1,16 @@
-// Helpers of the GUI foundation tests: run the event loop until something happens.
+// Helpers of the GUI foundation tests: run the event loop until something happens, and a
+// window that records the numbered messages it receives.
 #pragma once
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QWidget>
 
 #include <functional>
+#include <vector>
+
+#include "app/message_layer.h"
 
 namespace qrt::gui::testing {
 
@@ -22,5 +27,19 @@ inline bool process_until(const std::function<bool()>& pred, int ms = 2000)
     }
     return true;
 }
+
+class RecordingWindow : public MessageWindow<QWidget> {
+public:
+    bool on_message(unsigned msg, qintptr w, qintptr l) override
+    {
+        got.push_back({msg, w, l});
+        return true;
+    }
+    struct Msg {
+        unsigned msg;
+        qintptr w, l;
+    };
+    std::vector<Msg> got;
+};
 
 }  // namespace qrt::gui::testing
