@@ -19,6 +19,7 @@
 // | 146    | 332 x 25   | command / status button: 4 frames of 83 x 25 |
 // | 147    | 112 x 24   | speaker (mute) button: 4 frames of 28 x 24; frame 1 is crossed out |
 // | 148    | 360 x 26   | general toggle button (output selection, polarity, links): 4 frames of 90 x 26 |
+// | 149    | 56 x 14    | EQ band pass-through switch: 4 frames of 14 x 14 (frame 1: the band passes through) |
 // | 150+s  | 2w x h     | combo box of style s = 0..4 (w x h of the style: 70 x 15, 169 x 19, 100 x 22,
 // |        |            | 109 x 24, 73 x 19): 2 frames (normal, focused); 153 equals 142 |
 // | 174    | 925 x 202  | response graph background (plot surface, no grid: the graph draws its own) |
@@ -57,6 +58,7 @@ inline constexpr int kMinimiseButton = 145;
 inline constexpr int kCommandButton = 146;
 inline constexpr int kSpeakerButton = 147;
 inline constexpr int kToggleButton = 148;
+inline constexpr int kBandPassSwitch = 149;
 inline constexpr int kComboSkinBase = 150;  // + style 0..4
 inline constexpr int kGraphBackground = 174;
 inline constexpr int kRouteCell = 181;

@@ -31,6 +31,8 @@ public:
     virtual void relabel() = 0;
     // The EQ window shows output channel (0..6); others ignore it.
     virtual void show_channel(int channel) { (void)channel; }
+    // A slot changed that no control of the shown channel displays (another output's record).
+    virtual void channel_slot_changed(int slot) { (void)slot; }
 };
 
 // The channel window's link buttons, each linked when its button is in state 2.

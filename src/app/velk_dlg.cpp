@@ -11,6 +11,7 @@
 
 #include "app/artwork.h"
 #include "app/win_test.h"
+#include "dsp/win_eq_widget.h"
 #include "text/shared_rows.h"
 
 namespace qrt::gui {
@@ -54,6 +55,7 @@ bool CVelkDlg::OnInitDialog()
     setWindowIcon(application_icon());
     setWindowTitle(QString::fromUtf8(text::kDeviceModel));
     mem_dc_.load_bitmap(resource_image(kMainBackground));
+    create_eq_window();
     post(this, msg::kRelabel, 0, 0);
     link_->start();
     setGeometry(0, 0, kDesignWidth, kDesignHeight);
@@ -61,6 +63,19 @@ bool CVelkDlg::OnInitDialog()
     post(this, msg::kSelectChannel, 0, 0);
     write_default_band_frequencies(link_->state().table);
     return true;
+}
+
+void CVelkDlg::create_eq_window()
+{
+    if (eq_)
+        return;
+    eq_ = new CWin_EQ(this);
+    eq_->attach(link_->state().table, &mem_dc_, this);
+    eq_->set_asker([this](const QString& text, const QString& caption) {
+        return message_box(text, caption, platform::Buttons::YesNo) == platform::Answer::Yes;
+    });
+    set_eq_window(eq_);
+    eq_->show();
 }
 
 platform::Answer CVelkDlg::message_box(const QString& text, const QString& caption, platform::Buttons buttons)

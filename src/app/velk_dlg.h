@@ -28,6 +28,7 @@ namespace qrt::gui {
 class CGDI_Button;
 class CBex_ComboBox;
 class Cbex_CStatic;
+class CWin_EQ;
 
 // Message numbers the main window handles.
 namespace msg {
@@ -115,6 +116,7 @@ public:
     double scale_x() const { return scale_x_; }
     double scale_y() const { return scale_y_; }
     double scale_min() const { return scale_min_; }
+    CWin_EQ* eq_window() const { return eq_; }
     QRect eq_rect() const { return eq_rect_; }
     QRect chan_rect() const { return chan_rect_; }
     const CMemDcClass& background() const { return mem_dc_; }
@@ -136,6 +138,7 @@ protected:
 private:
     // velk_dlg_layout.cpp
     void create_controls();
+    void create_eq_window();
     void layout_controls();
     void place_buttons();
     void place_combos();
@@ -171,6 +174,7 @@ private:
     std::array<CGDI_Button*, kButtonCount> buttons_{};
     Cbex_CStatic* title_ = nullptr;
     std::array<CBex_ComboBox*, 3> combos_{};
+    CWin_EQ* eq_ = nullptr;  // child widget, made at start-up
     EmbeddedWindow* eq_window_ = nullptr;
     EmbeddedWindow* chan_window_ = nullptr;
     std::array<int, 3> combo_shown_{1, 0, 0};

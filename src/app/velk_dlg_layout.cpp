@@ -14,6 +14,7 @@
 #include "controls/bex_combo_box.h"
 #include "controls/bex_cstatic.h"
 #include "controls/gdi_button.h"
+#include "dsp/win_eq_widget.h"
 #include "text/shared_rows.h"
 
 namespace qrt::gui {
@@ -153,6 +154,10 @@ void CVelkDlg::layout_controls()
     };
     eq_rect_ = scaled(kEqRect);
     chan_rect_ = scaled(kChanRect);
+    if (eq_) {
+        eq_->setGeometry(eq_rect_);
+        eq_->raise();  // over the channel window where the two overlap
+    }
     controls_created_ = true;
     update();
 }

@@ -81,6 +81,8 @@ void CVelkDlg::on_slot_changed(int slot)
                                                                           : nullptr;
     if (window)
         window->refresh_control(t.control);
+    else if (eq_window_)
+        eq_window_->channel_slot_changed(slot);
 }
 
 void CVelkDlg::on_connection(int state)

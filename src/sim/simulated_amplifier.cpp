@@ -96,6 +96,13 @@ std::uint16_t SimulatedAmplifier::slot(int s) const
     return is_slot(s) ? model_.live(s) : 0;
 }
 
+void SimulatedAmplifier::set_slot(int s, std::uint16_t value)
+{
+    std::lock_guard lock(mutex_);
+    if (is_slot(s))
+        model_.write_live(s, value);
+}
+
 SlotValues SimulatedAmplifier::slots() const
 {
     std::lock_guard lock(mutex_);

@@ -71,6 +71,9 @@ public:
 
     // State, for tests and tools.
     std::uint16_t slot(int s) const;
+    // A change made on the amplifier itself (its own controls, another console); the PC
+    // sees it at its next read-back.
+    void set_slot(int s, std::uint16_t value);
     SlotValues slots() const;
     SlotValues mode_values(int mode) const;
     std::string mode_name(int mode) const;   // up to the first zero byte

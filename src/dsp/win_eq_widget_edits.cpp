@@ -1,0 +1,385 @@
+// What each of the EQ window's controls does when the user changes it: band edits and
+// faders, pass-through per band and for all, reset, PEQ/GEQ mode, the graph's
+// notifications, the side panel, row highlighting and the keyboard focus order.
+#include "dsp/win_eq_widget.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/message_layer.h"
+#include "controls/bex_combo_box.h"
+#include "controls/bex_cstatic.h"
+#include "controls/bex_scope_all.h"
+#include "controls/eq_g_1.h"
+#include "controls/gdi_button.h"
+#include "controls/my_edit_0.h"
+#include "controls/value_format.h"
+#include "dsp/grids.h"
+#include "text/shared_rows.h"
+
+namespace qrt::gui {
+
+namespace {
+
+constexpr unsigned kFocusLeaves = 22724;
+
+// The order Tab, Right and Left walk: band frequencies, Qs, gains, then the side panel.
+constexpr int kFocusOrder[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,  31, 32, 33,
+                               34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 62, 63, 64,  65, 66, 67,
+                               68, 69, 70, 71, 72, 73, 74, 75, 76, 93, 94, 95, 96, 97, 98, 99, 100, 101};
+constexpr int kFocusCount = static_cast<int>(std::size(kFocusOrder));
+
+double edit_value(const CMy_Edit_0& e)
+{
+    return format_position(e.position(), e.value_format()).toDouble();
+}
+
+// The whole-hertz neighbour of f one grid entry up (direction 1) or down (-1), in 20..20000.
+double grid_neighbour(double f, int direction)
+{
+    const auto& grid = qrt::dsp::kFrequencyGrid;
+    double next = f;
+    if (direction > 0) {
+        const auto* at = std::upper_bound(grid.begin(), grid.end(), f + 0.5);
+        next = at == grid.end() ? 20000.0 : std::round(*at);
+    } else {
+        const auto* at = std::lower_bound(grid.begin(), grid.end(), f - 0.5);
+        next = at == grid.begin() ? 20.0 : std::round(*(at - 1));
+    }
+    return std::clamp(next, 20.0, 20000.0);
+}
+
+double q_of(const CMy_Edit_0& e)
+{
+    return qrt::dsp::kQTable[static_cast<std::size_t>(std::clamp(e.position(), 0, qrt::dsp::kQTableSize - 1))];
+}
+
+}  // namespace
+
+void CWin_EQ::on_control(int id, int wparam, int lparam)
+{
+    if (id == kGraph) return on_graph(wparam, lparam);
+    if (id >= kFrequencyEdit && id < kFrequencyEdit + kBands) return on_frequency_edit(id - kFrequencyEdit);
+    if (id >= kQEdit && id < kQEdit + kBands) return on_q_edit(id - kQEdit);
+    if (id >= kGainEdit && id < kGainEdit + kBands) return on_gain_edit(id - kGainEdit);
+    if (id >= kFader && id < kFader + kBands) return on_fader(id - kFader, lparam);
+    if (id >= kBandPassButton && id < kBandPassButton + kBands) return on_band_pass(id - kBandPassButton);
+    switch (id) {
+    case kResetButton: return on_reset();
+    case kPassButton: return on_pass_all();
+    case kModeButton: return on_mode();
+    default: return on_side_control(id);
+    }
+}
+
+void CWin_EQ::on_frequency_edit(int k)
+{
+    remember(kItemFrequency + k);
+    graph_->set_band_frequency(k, band(k).frequency->position());
+    highlight_row(k);
+    send_item(kItemFrequency + k);
+}
+
+void CWin_EQ::on_q_edit(int k)
+{
+    remember(kItemQ + k);
+    graph_->set_band_q(q_of(*band(k).q), k);
+    graph_->mark_changed(channel_);
+    highlight_row(k);
+    send_item(kItemQ + k);
+}
+
+void CWin_EQ::on_gain_edit(int k)
+{
+    remember(kItemGain + k);
+    const double gain = band(k).gain->position() / 10.0;
+    graph_->set_band_gain(gain, k, channel_);
+    band(k).fader->set_value(band(k).gain->position());
+    highlight_row(k);
+    refresh_pass_state();
+    graph_->update();
+    send_item(kItemGain + k);
+}
+
+void CWin_EQ::on_fader(int k, int value)
+{
+    graph_->set_band_gain(value / 10.0, k, channel_);
+    band(k).gain->set_position(value);
+    highlight_row(k);
+    refresh_pass_state();
+    graph_->update();
+    send_item(kItemGain + k);
+}
+
+// The button has already switched: state 2 parks the gain in the backup, state 1 restores it.
+void CWin_EQ::on_band_pass(int k)
+{
+    auto& gain = graph_->elements(channel_)[static_cast<std::size_t>(dsp::kFirstBandElement + k)].gain;
+    if (band(k).pass->state() == 2) {
+        backup_[static_cast<std::size_t>(k)] = gain;
+        graph_->set_band_gain(0.0, k, channel_);
+    } else {
+        graph_->set_band_gain(backup_[static_cast<std::size_t>(k)], k, channel_);
+    }
+    show_gain(k, gain);
+    refresh_pass_state();
+    graph_->update();
+    send_item(kItemGain + k);
+}
+
+void CWin_EQ::on_pass_all()
+{
+    const bool bypass = pass_all_->state() == 2;
+    for (int k = 0; k < kBands; ++k) {
+        auto& gain = graph_->elements(channel_)[static_cast<std::size_t>(dsp::kFirstBandElement + k)].gain;
+        if (bypass) {
+            backup_[static_cast<std::size_t>(k)] = gain;
+            graph_->set_band_gain(0.0, k, channel_);
+        } else {
+            graph_->set_band_gain(backup_[static_cast<std::size_t>(k)], k, channel_);
+        }
+        show_gain(k, gain);
+        send_item(kItemGain + k);
+    }
+    refresh_pass_state();
+    graph_->update();
+}
+
+void CWin_EQ::on_reset()
+{
+    const QString question = QString::fromUtf8(text::tr(text::kAskResetEq));
+    const QString caption = QString::fromUtf8(text::tr(text::kTip));
+    const bool yes = asker_ ? asker_(question, caption)
+                            : QMessageBox::question(this, caption, question) == QMessageBox::Yes;
+    if (!yes)
+        return;
+    for (int k = 0; k < kBands; ++k) {
+        const double f = kResetFrequencies[static_cast<std::size_t>(k)];
+        graph_->set_band_frequency(k, f);
+        graph_->set_band_q(kDefaultQ, k);
+        graph_->set_band_gain(0.0, k, channel_);
+        show_band(k, f, kDefaultQ, 0.0);
+        send_item(kItemFrequency + k);
+        send_item(kItemQ + k);
+        send_item(kItemGain + k);
+    }
+    refresh_pass_state();
+    graph_->update();
+}
+
+// The button has already switched: state 1 is graphic mode (fixed Q, frequencies locked).
+void CWin_EQ::on_mode()
+{
+    const bool graphic = graphic_mode();
+    mode_->set_text(QString::fromUtf8(text::tr(graphic ? text::kGeq : text::kPeq)));
+    graph_->set_band_lock(graphic);
+    graph_->set_q_knobs_visible(!graphic);
+    for (int k = 0; k < kBands; ++k) {
+        const BandRow& row = band(k);
+        if (graphic) {
+            graph_->set_band_q(kDefaultQ, k);
+            row.q->set_value(kDefaultQ);
+        }
+        for (CMy_Edit_0* e : {row.frequency, row.q}) {
+            if (graphic && e->line_edit()->hasFocus())
+                e->line_edit()->clearFocus();
+            e->line_edit()->hide();
+            e->setEnabled(!graphic);
+        }
+        send_item(kItemQ + k);
+    }
+    graph_->mark_changed(channel_);
+    graph_->update();
+}
+
+void CWin_EQ::on_graph(int wparam, int lparam)
+{
+    auto& list = graph_->elements(channel_);
+    if (wparam == CBex_ScopeALL::kNotifyHighPass || wparam == CBex_ScopeALL::kNotifyLowPass) {
+        const bool low = wparam == CBex_ScopeALL::kNotifyLowPass;
+        (low ? low_pass_ : high_pass_)->set_value(list[low ? 1 : 0].frequency);
+        send_item(low ? kItemLowPassFrequency : kItemHighPassFrequency);
+        return;
+    }
+    if (wparam != CBex_ScopeALL::kNotifyBand || lparam < 0 || lparam >= kBands)
+        return;
+    const int k = lparam;
+    auto& e = list[static_cast<std::size_t>(dsp::kFirstBandElement + k)];
+    // The amplifier holds tenths of a dB: the graph keeps the gain it will be sent.
+    e.gain = std::round(e.gain * 10.0) / 10.0;
+    show_band(k, e.frequency, e.q, e.gain);
+    highlight_row(k);
+    refresh_pass_state();
+    graph_->update();
+    send_item(kItemFrequency + k);
+    send_item(kItemQ + k);
+    send_item(kItemGain + k);
+}
+
+void CWin_EQ::on_side_control(int id)
+{
+    switch (id) {
+    case kHighPassEdit:
+    case kLowPassEdit: {
+        const bool low = id == kLowPassEdit;
+        remember(low ? kItemLowPassFrequency : kItemHighPassFrequency);
+        graph_->set_crossover_frequency(edit_value(*side_edit(id)), channel_,
+                                        low ? CBex_ScopeALL::kLowPass : CBex_ScopeALL::kHighPass);
+        graph_->update();
+        send_item(low ? kItemLowPassFrequency : kItemHighPassFrequency);
+        return;
+    }
+    case kHighPassFamily:
+    case kHighPassSlope:
+    case kLowPassFamily:
+    case kLowPassSlope: {
+        const bool low = id == kLowPassFamily || id == kLowPassSlope;
+        remember(id - kHighPassFamily + kItemHighPassType);
+        graph_->set_crossover_type(crossover_type_code(low), channel_);
+        graph_->update();
+        send_item(low ? kItemLowPassType : kItemHighPassType);
+        return;
+    }
+    case kLimiterLevelEdit: remember(kItemLimiterLevel); send_item(kItemLimiterLevel); return;
+    case kReleaseEdit: remember(kItemRelease); send_item(kItemRelease); return;
+    case kAttackCombo: remember(kItemAttack); send_item(kItemAttack); return;
+    default: return;
+    }
+}
+
+void CWin_EQ::highlight_row(int k)
+{
+    for (int j = 0; j < kBands; ++j)
+        band(j).label->set_style(11.0f * static_cast<float>(scale_y_), kLayoutCentre | kLayoutVCentre | kLayoutSingleLine,
+                                 j == k ? kRowHighlight : kRowNormal, QStringLiteral("Arial"), 1);
+    highlighted_ = k;
+}
+
+void CWin_EQ::remember(int item) { focus_item_ = item; }
+
+QWidget* CWin_EQ::item_control(int item) const
+{
+    if (item >= kItemFrequency && item < kItemFrequency + kBands) return band(item).frequency;
+    if (item >= kItemQ && item < kItemQ + kBands) return band(item - kItemQ).q;
+    if (item >= kItemGain && item < kItemGain + kBands) return band(item - kItemGain).gain;
+    switch (item) {
+    case kItemHighPassFrequency: return high_pass_;
+    case 94: return hp_family_;
+    case 95: return hp_slope_;
+    case kItemLowPassFrequency: return low_pass_;
+    case 97: return lp_family_;
+    case 98: return lp_slope_;
+    case kItemLimiterLevel: return limiter_level_;
+    case kItemRelease: return release_;
+    case kItemAttack: return attack_;
+    default: return nullptr;
+    }
+}
+
+bool CWin_EQ::item_focusable(int item) const
+{
+    const QWidget* w = item_control(item);
+    return w && w->isEnabled() && !w->isHidden();
+}
+
+void CWin_EQ::focus_item(int item)
+{
+    QWidget* w = item_control(item);
+    if (auto* edit = qobject_cast<CMy_Edit_0*>(w)) {
+        edit->line_edit()->setText(edit->display_text());
+        edit->line_edit()->show();
+        edit->line_edit()->setFocus(Qt::TabFocusReason);
+        edit->line_edit()->selectAll();
+    } else if (w) {
+        w->setFocus(Qt::TabFocusReason);
+    }
+}
+
+// One step forward or back from the remembered item; past either end the focus leaves the
+// window (the main window decides where it goes) and the remembered item wraps.
+bool CWin_EQ::step_focus(int step)
+{
+    int at = static_cast<int>(std::find(std::begin(kFocusOrder), std::end(kFocusOrder), focus_item_) - std::begin(kFocusOrder));
+    if (at >= kFocusCount)
+        at = 0;
+    for (int i = at + step; i >= 0 && i < kFocusCount; i += step) {
+        if (item_focusable(kFocusOrder[i])) {
+            focus_item_ = kFocusOrder[i];
+            focus_item(focus_item_);
+            return true;
+        }
+    }
+    focus_item_ = step > 0 ? kFocusOrder[0] : kFocusOrder[kFocusCount - 1];
+    if (QWidget* f = focusWidget())
+        f->clearFocus();
+    if (main_window_)
+        post(main_window_, kFocusLeaves, channel_, step);
+    return true;
+}
+
+// Up, Down and the wheel on a band frequency step through the frequency grid rather than
+// by one hertz, so a few steps cross an octave anywhere on the axis.
+bool CWin_EQ::step_band_frequency(QObject* watched, QEvent* e)
+{
+    int k = 0;
+    while (k < kBands && watched != band(k).frequency && watched != band(k).frequency->line_edit())
+        ++k;
+    if (k == kBands || !band(k).frequency->isEnabled())
+        return false;
+    int direction = 0;
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        direction = key == Qt::Key_Up ? 1 : key == Qt::Key_Down ? -1 : 0;
+        if (direction == 0)
+            return false;
+    } else if (e->type() == QEvent::Wheel) {
+        wheel_rest_ += static_cast<QWheelEvent*>(e)->angleDelta().y();
+        direction = wheel_rest_ >= 120 ? 1 : wheel_rest_ <= -120 ? -1 : 0;
+        wheel_rest_ -= direction * 120;
+        if (direction == 0)
+            return true;
+    } else {
+        return false;
+    }
+    CMy_Edit_0* edit = band(k).frequency;
+    const double now = graph_->elements(channel_)[static_cast<std::size_t>(dsp::kFirstBandElement + k)].frequency;
+    edit->set_position(static_cast<int>(grid_neighbour(now, direction)));
+    edit->line_edit()->setText(edit->display_text());
+    on_frequency_edit(k);
+    return true;
+}
+
+bool CWin_EQ::eventFilter(QObject* watched, QEvent* e)
+{
+    if (step_band_frequency(watched, e))
+        return true;
+    if (e->type() == QEvent::FocusIn) {
+        // The remembered item follows whatever the user focused.
+        for (int item : kFocusOrder) {
+            QWidget* w = item_control(item);
+            auto* edit = qobject_cast<CMy_Edit_0*>(w);
+            if (w == watched || (edit && edit->line_edit() == watched)) {
+                focus_item_ = item;
+                break;
+            }
+        }
+    }
+    if (e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Right: return step_focus(+1);
+        case Qt::Key_Backtab:
+        case Qt::Key_Left: return step_focus(-1);
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+}  // namespace qrt::gui

@@ -1,0 +1,100 @@
+// The EQ window inside the main window on a live link to the in-process simulated amplifier:
+// a dragged handle reaches the amplifier's slots (and a linked partner's), and a value
+// changed on the amplifier shows in the window after a read-back.
+#include "link/link_engine.h"  // before Qt: it names a parameter `signals`
+#include "platform/clock.h"
+#include "sim/loopback_transport.h"
+#include "sim/simulated_amplifier.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QTest>
+
+#include "app/gui_host.h"
+#include "app/velk_dlg.h"
+#include "controls/bex_scope_all.h"
+#include "controls/gdi_button.h"
+#include "controls/my_edit_0.h"
+#include "dsp/channel_slots.h"
+#include "dsp/encodings.h"
+#include "dsp/win_eq_widget.h"
+#include "foundation_test_util.h"
+#include "text/language.h"
+
+namespace qrt::gui {
+namespace {
+
+using testing::process_until;
+
+void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+TEST(EqWindowLink, DraggedHandleReachesTheAmplifierAndDeviceChangesComeBack)
+{
+    const int saved = text::language_index();
+    text::set_language_index(text::kEnglish);
+    sim::SimulatedAmplifier amplifier;
+    link::DeviceState state;
+    CVelkDlg dlg;
+    GuiHost host(&dlg);
+    platform::FastClock clock(10);
+    link::LinkEngine engine(state, host, clock);
+    engine.set_transport(std::make_unique<sim::LoopbackTransport>(amplifier));
+    dlg.attach(engine, host);
+    int refreshes = 0;
+    QObject::connect(&dlg, &CVelkDlg::link_event, [&](int kind, qintptr) { refreshes += kind == link::linkmsg::kRefreshDone; });
+    dlg.OnInitDialog();
+    dlg.show();
+    ASSERT_TRUE(process_until([&] { return refreshes > 0 && engine.in_idle_loop(); }, 15000));
+
+    CWin_EQ* eq = dlg.eq_window();
+    ASSERT_NE(eq, nullptr);
+    EXPECT_EQ(eq->geometry(), dlg.eq_rect());
+    QTest::mouseClick(eq->button(CWin_EQ::kModeButton), Qt::LeftButton);
+    ASSERT_TRUE(process_until([&] { return !eq->graphic_mode(); }));
+    dlg.set_channel_links(ChannelLinks{.front = true});
+
+    // Band 3 (250 Hz) of output 0 dragged to about 600 Hz and 6 dB up.
+    CBex_ScopeALL* g = eq->graph();
+    const QPoint from = g->handle_centre(2 + 3);
+    const QPoint to(g->plot_rect().left() + g->x_of(600.0), g->zero_line() - g->plot_height() * 3 / 20);
+    mouse(g, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(g, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    mouse(g, QEvent::MouseMove, to, Qt::LeftButton);
+    mouse(g, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    const auto& band = g->elements(0)[2 + 3];
+    const std::uint16_t frequency = dsp::encode_band_frequency(band.frequency);
+    const std::uint16_t gain = dsp::encode_gain(band.gain);
+    EXPECT_NEAR(band.gain, 6.0, 0.3);
+    for (int c : {0, 1}) {  // output 1 follows output 0 while the front pair is linked
+        EXPECT_TRUE(process_until([&] {
+            return amplifier.slot(dsp::band_slot(c, 3) + 1) == frequency && amplifier.slot(dsp::band_slot(c, 3) + 2) == gain;
+        }, 5000)) << "output " << c << " holds " << amplifier.slot(dsp::band_slot(c, 3) + 1) << ", "
+                  << amplifier.slot(dsp::band_slot(c, 3) + 2);
+    }
+    EXPECT_TRUE(process_until([&] { return g->elements(1)[2 + 3].frequency == band.frequency; }))
+        << "the linked output's curve follows";
+
+    // Changed on the amplifier itself; the console learns it at the next read-back.
+    amplifier.set_slot(dsp::band_slot(0, 8) + 2, dsp::encode_gain(-7.5));
+    amplifier.set_slot(dsp::high_pass_frequency_slot(0), 120);
+    const int before = refreshes;
+    engine.drop_connection();
+    ASSERT_TRUE(process_until([&] { return refreshes > before && engine.in_idle_loop(); }, 15000));
+    EXPECT_TRUE(process_until([&] { return eq->gain_edit(8)->display_text() == "-7.5"; }, 3000));
+    EXPECT_DOUBLE_EQ(g->elements(0)[2 + 8].gain, -7.5);
+    EXPECT_EQ(g->elements(0)[0].frequency, 120.0);
+    EXPECT_EQ(eq->side_edit(CWin_EQ::kHighPassEdit)->display_text(), "120Hz");
+
+    EXPECT_TRUE(CVelkDlg::stop_link(engine));
+    text::set_language_index(saved);
+}
+
+}  // namespace
+}  // namespace qrt::gui

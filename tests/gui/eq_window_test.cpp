@@ -1,0 +1,459 @@
+// The EQ window driven with real mouse, key and wheel events: what reaches the main window
+// (message 22524 and the encoded item values) and what the controls and the graph show.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "app/main_window_routing.h"
+#include "app/message_layer.h"
+#include "controls/bex_combo_box.h"
+#include "controls/bex_cstatic.h"
+#include "controls/bex_scope_all.h"
+#include "controls/eq_g_1.h"
+#include "controls/gdi_button.h"
+#include "controls/my_edit_0.h"
+#include "dsp/channel_slots.h"
+#include "dsp/encodings.h"
+#include "dsp/win_eq_widget.h"
+#include "foundation_test_util.h"
+#include "link/param_table.h"
+#include "text/language.h"
+#include "text/shared_rows.h"
+
+namespace qrt::gui {
+namespace {
+
+constexpr unsigned kControlChanged = 22524;
+constexpr unsigned kFocusLeaves = 22724;
+
+// Stands in for the main window: stores each item's value in the table as it would.
+class MainStandIn : public MessageWindow<QWidget> {
+public:
+    struct Sent {
+        int channel, item, value;
+    };
+    link::ParamTable table;
+    CWin_EQ* eq = nullptr;
+    std::vector<Sent> sent;
+    std::vector<std::pair<qintptr, qintptr>> focus_leaves;
+
+    bool on_message(unsigned m, qintptr w, qintptr l) override
+    {
+        if (m == kControlChanged) {
+            const int value = eq->item_value(static_cast<int>(l));
+            sent.push_back({static_cast<int>(w), static_cast<int>(l), value});
+            if (const auto t = item_target(static_cast<int>(w), static_cast<int>(l)))
+                apply_item(table, ChannelLinks{}, *t, static_cast<std::uint16_t>(value), {});
+            return true;
+        }
+        if (m == kFocusLeaves) {
+            focus_leaves.emplace_back(w, l);
+            return true;
+        }
+        return false;
+    }
+    // Items sent since the last call, item -> last value.
+    std::map<int, int> take()
+    {
+        std::map<int, int> out;
+        for (const auto& s : sent) out[s.item] = s.value;
+        sent.clear();
+        return out;
+    }
+};
+
+void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// Press at from, move in a few steps to to, release there.
+void drag(QWidget* w, QPoint from, QPoint to)
+{
+    mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    for (int i = 1; i <= 4; ++i)
+        mouse(w, QEvent::MouseMove, from + (to - from) * i / 4, Qt::LeftButton);
+    mouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+void click(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    QCoreApplication::processEvents();  // buttons post their notification
+}
+
+class EqWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host.table.initialise();
+        write_default_band_frequencies(host.table);
+        host.resize(CWin_EQ::kDesignWidth, CWin_EQ::kDesignHeight);
+        eq = new CWin_EQ(&host);
+        host.eq = eq;
+        eq->setGeometry(0, 0, CWin_EQ::kDesignWidth, CWin_EQ::kDesignHeight);
+        eq->set_asker([this](const QString& text, const QString& caption) {
+            asked.push_back(text + "|" + caption);
+            return answer_yes;
+        });
+        eq->attach(host.table, nullptr, &host);
+        eq->select_eq_channel(0);
+        host.show();
+        host.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+        host.sent.clear();
+    }
+
+    void to_parametric()
+    {
+        if (eq->graphic_mode()) click(eq->button(CWin_EQ::kModeButton));
+        ASSERT_FALSE(eq->graphic_mode());
+        host.sent.clear();
+    }
+
+    void set_gain(int k, double db) { eq->apply_device_value(CWin_EQ::kItemGain + k, dsp::encode_gain(db)); }
+    double graph_gain(int k) const { return eq->graph()->elements(0)[2 + k].gain; }
+
+    MainStandIn host;
+    CWin_EQ* eq = nullptr;
+    std::vector<QString> asked;
+    bool answer_yes = true;
+};
+
+TEST_F(EqWindowTest, StartsInGraphicModeWithResetValues)
+{
+    EXPECT_TRUE(eq->graphic_mode());
+    EXPECT_TRUE(eq->graph()->band_lock());
+    EXPECT_FALSE(eq->graph()->q_knobs_visible());
+    EXPECT_FALSE(eq->graph()->eq_active());
+    EXPECT_EQ(eq->button(CWin_EQ::kPassButton)->state(), 2);
+    for (int k = 0; k < CWin_EQ::kBands; ++k) {
+        EXPECT_FALSE(eq->frequency_edit(k)->isEnabled()) << k;
+        EXPECT_EQ(eq->q_edit(k)->display_text(), "5.70");
+        EXPECT_EQ(eq->graph()->elements(0)[2 + k].frequency, CWin_EQ::kResetFrequencies[k]);
+    }
+    EXPECT_EQ(eq->frequency_edit(0)->display_text(), "40");
+    EXPECT_EQ(eq->side_edit(CWin_EQ::kLowPassEdit)->display_text(), "20000Hz");
+    EXPECT_EQ(eq->side_edit(CWin_EQ::kLimiterLevelEdit)->display_text(), "-30.0 dBu");
+}
+
+TEST_F(EqWindowTest, DraggingABandHandleSendsWholeHertzAndTheGainFromTheHeight)
+{
+    to_parametric();
+    CBex_ScopeALL* g = eq->graph();
+    const int band = 4;  // 400 Hz
+    const QPoint from = g->handle_centre(2 + band);
+    const QPoint to(g->plot_rect().left() + g->x_of(1234.0), g->zero_line() - g->plot_height() / 4);
+    drag(g, from, to);
+
+    const auto& e = g->elements(0)[2 + band];
+    EXPECT_EQ(e.frequency, std::trunc(e.frequency)) << "whole hertz";
+    EXPECT_NEAR(e.frequency, 1234.0, 30.0);
+    EXPECT_NEAR(e.gain, 10.0, 0.3);  // a quarter of the plot above the zero line
+    EXPECT_EQ(e.gain * 10, std::round(e.gain * 10)) << "tenths, as the amplifier holds it";
+    const auto sent = host.take();
+    EXPECT_EQ(sent.at(band), dsp::encode_band_frequency(e.frequency));
+    EXPECT_EQ(sent.at(CWin_EQ::kItemGain + band), dsp::encode_gain(e.gain));
+    EXPECT_EQ(sent.at(CWin_EQ::kItemQ + band), 570);
+    EXPECT_EQ(host.table.value(dsp::band_slot(0, band) + 1), dsp::encode_band_frequency(e.frequency));
+    EXPECT_EQ(host.table.value(dsp::band_slot(0, band) + 2), dsp::encode_gain(e.gain));
+    EXPECT_EQ(eq->gain_edit(band)->position(), static_cast<int>(std::lround(e.gain * 10)));
+    EXPECT_EQ(eq->fader(band)->value(), eq->gain_edit(band)->position());
+    EXPECT_EQ(eq->band_label(band)->color(), CWin_EQ::kRowHighlight);
+    EXPECT_EQ(eq->band_label(0)->color(), CWin_EQ::kRowNormal);
+    EXPECT_TRUE(g->eq_active());
+    EXPECT_EQ(eq->band_pass_button(band)->state(), 1);
+}
+
+TEST_F(EqWindowTest, GraphicModeMovesBandsOnlyInGain)
+{
+    CBex_ScopeALL* g = eq->graph();
+    const QPoint from = g->handle_centre(2 + 7);
+    drag(g, from, from + QPoint(120, -30));
+    EXPECT_EQ(g->elements(0)[2 + 7].frequency, 1250.0);
+    EXPECT_GT(g->elements(0)[2 + 7].gain, 0.0);
+    EXPECT_EQ(host.take().at(7), 1250);
+}
+
+TEST_F(EqWindowTest, DraggingTheHighPassSendsItsFrequencyAndKeepsItsHeight)
+{
+    CBex_ScopeALL* g = eq->graph();
+    const QPoint from = g->handle_centre(CBex_ScopeALL::kHighPass);
+    const QPoint to(g->plot_rect().left() + g->x_of(80.0), from.y() - 50);
+    drag(g, from, to);
+    EXPECT_EQ(g->handle_centre(CBex_ScopeALL::kHighPass).y(), from.y());
+    const double f = g->elements(0)[0].frequency;
+    EXPECT_NEAR(f, 80.0, 3.0);
+    const auto sent = host.take();
+    EXPECT_EQ(sent.at(CWin_EQ::kItemHighPassFrequency), dsp::encode_crossover_frequency(f));
+    EXPECT_EQ(host.table.value(dsp::high_pass_frequency_slot(0)), dsp::encode_crossover_frequency(f));
+    EXPECT_EQ(eq->side_edit(CWin_EQ::kHighPassEdit)->display_text(), QString::asprintf("%0.0fHz", f));
+
+    // Dragged far past the right edge, the low-pass stops at the top of its range (sent as off).
+    const QPoint lp = g->handle_centre(CBex_ScopeALL::kLowPass);
+    drag(g, lp, QPoint(g->width() + 200, lp.y()));
+    EXPECT_EQ(g->elements(0)[1].frequency, 20600.0);
+    EXPECT_EQ(host.take().at(CWin_EQ::kItemLowPassFrequency), 23000);
+}
+
+TEST_F(EqWindowTest, GainEditFaderAndWheelKeepGraphEditAndFaderTogether)
+{
+    CMy_Edit_0* edit = eq->gain_edit(2);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QLineEdit* line = edit->line_edit();
+    line->setText("-4.5");
+    QTest::keyClick(line, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(graph_gain(2), -4.5);
+    EXPECT_EQ(eq->fader(2)->value(), -45);
+    EXPECT_EQ(host.take().at(CWin_EQ::kItemGain + 2), 455);
+
+    CEQ_G_1* fader = eq->fader(6);
+    fader->setFocus();
+    QTest::keyClick(fader, Qt::Key_Up);
+    EXPECT_EQ(eq->gain_edit(6)->position(), fader->value());
+    EXPECT_DOUBLE_EQ(graph_gain(6), fader->value() / 10.0);
+    EXPECT_EQ(host.take().at(CWin_EQ::kItemGain + 6), 500 + fader->value());
+
+    // The wheel over the graph once band 6 is picked there: one step is 0.1 dB.
+    const QPoint handle = eq->graph()->handle_centre(2 + 6);
+    mouse(eq->graph(), QEvent::MouseButtonPress, handle, Qt::LeftButton);
+    mouse(eq->graph(), QEvent::MouseButtonRelease, handle, Qt::NoButton);
+    host.sent.clear();
+    const double before = graph_gain(6);
+    QWheelEvent wheel(QPointF(50, 50), QPointF(eq->graph()->mapToGlobal(QPoint(50, 50))), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(eq->graph(), &wheel);
+    EXPECT_NEAR(graph_gain(6), before + 0.1, 1e-9);
+    EXPECT_EQ(host.take().at(CWin_EQ::kItemGain + 6), dsp::encode_gain(before + 0.1));
+    EXPECT_EQ(eq->gain_edit(6)->position(), static_cast<int>(std::lround((before + 0.1) * 10)));
+}
+
+TEST_F(EqWindowTest, BandFrequencyStepsThroughTheGridInWholeHertz)
+{
+    to_parametric();
+    CMy_Edit_0* edit = eq->frequency_edit(4);  // 400 Hz, between grid entries 397 and 405
+    QTest::mouseClick(edit, Qt::LeftButton);
+    host.sent.clear();
+    struct Step { int key; double hz; } steps[] = {{Qt::Key_Up, 405}, {Qt::Key_Up, 412}, {Qt::Key_Down, 405}, {Qt::Key_Down, 397}};
+    for (const auto& step : steps) {
+        QTest::keyClick(edit->line_edit(), static_cast<Qt::Key>(step.key));
+        EXPECT_EQ(eq->graph()->elements(0)[2 + 4].frequency, step.hz);
+        EXPECT_EQ(edit->line_edit()->text(), QString::number(step.hz));
+        EXPECT_EQ(host.take().at(4), static_cast<int>(step.hz));
+    }
+    QTest::keyClick(edit->line_edit(), Qt::Key_Return);
+    EXPECT_EQ(edit->position(), 397) << "Enter keeps the stepped value";
+
+    // Typed values are whole hertz within 20..20000.
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->line_edit()->setText("45.3");
+    QTest::keyClick(edit->line_edit(), Qt::Key_Return);
+    EXPECT_EQ(eq->graph()->elements(0)[2 + 4].frequency, 45.0);
+    EXPECT_EQ(host.take().at(4), dsp::encode_band_frequency(45.0));
+}
+
+TEST_F(EqWindowTest, PassThroughTwiceRestoresEveryGainAndSendsThemBothTimes)
+{
+    const std::map<int, double> gains{{0, 3.0}, {5, -4.5}, {14, 12.0}};
+    for (const auto& [k, g] : gains) set_gain(k, g);
+    EXPECT_EQ(eq->button(CWin_EQ::kPassButton)->state(), 1);
+    host.sent.clear();
+
+    click(eq->button(CWin_EQ::kPassButton));
+    auto sent = host.take();
+    for (int k = 0; k < CWin_EQ::kBands; ++k) {
+        EXPECT_EQ(sent.at(CWin_EQ::kItemGain + k), 500) << k;
+        EXPECT_EQ(eq->band_pass_button(k)->state(), 2);
+    }
+    EXPECT_FALSE(eq->graph()->eq_active());
+
+    click(eq->button(CWin_EQ::kPassButton));
+    sent = host.take();
+    for (int k = 0; k < CWin_EQ::kBands; ++k) {
+        const double g = gains.count(k) ? gains.at(k) : 0.0;
+        EXPECT_EQ(sent.at(CWin_EQ::kItemGain + k), dsp::encode_gain(g)) << k;
+        EXPECT_DOUBLE_EQ(graph_gain(k), g);
+        EXPECT_EQ(eq->fader(k)->value(), static_cast<int>(g * 10));
+    }
+    EXPECT_TRUE(eq->graph()->eq_active());
+
+    // One band's own switch parks and restores just that band.
+    click(eq->band_pass_button(5));
+    EXPECT_EQ(host.take(), (std::map<int, int>{{CWin_EQ::kItemGain + 5, 500}}));
+    click(eq->band_pass_button(5));
+    EXPECT_EQ(host.take(), (std::map<int, int>{{CWin_EQ::kItemGain + 5, 455}}));
+}
+
+TEST_F(EqWindowTest, ResetAsksFirstThenSendsFortyFiveItems)
+{
+    to_parametric();
+    eq->apply_device_value(CWin_EQ::kItemQ + 3, 200);
+    eq->apply_device_value(CWin_EQ::kItemFrequency + 3, 300);
+    set_gain(3, 6.0);
+    host.sent.clear();
+
+    answer_yes = false;
+    click(eq->button(CWin_EQ::kResetButton));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], QString::fromUtf8(text::tr(text::kAskResetEq)) + "|" + QString::fromUtf8(text::tr(text::kTip)));
+    EXPECT_TRUE(host.sent.empty());
+    EXPECT_DOUBLE_EQ(graph_gain(3), 6.0);
+
+    answer_yes = true;
+    click(eq->button(CWin_EQ::kResetButton));
+    EXPECT_EQ(host.sent.size(), 45u);
+    const auto sent = host.take();
+    for (int k = 0; k < CWin_EQ::kBands; ++k) {
+        EXPECT_EQ(sent.at(k), dsp::encode_band_frequency(CWin_EQ::kResetFrequencies[k]));
+        EXPECT_EQ(sent.at(CWin_EQ::kItemQ + k), 570);
+        EXPECT_EQ(sent.at(CWin_EQ::kItemGain + k), 500);
+    }
+    EXPECT_EQ(eq->q_edit(3)->display_text(), "5.70");
+    EXPECT_FALSE(eq->graph()->eq_active());
+}
+
+TEST_F(EqWindowTest, GraphicModeForcesQ57AndSendsItEvenWhenAlreadySo)
+{
+    to_parametric();
+    EXPECT_TRUE(eq->q_edit(0)->isEnabled());
+    EXPECT_TRUE(eq->graph()->q_knobs_visible());
+    eq->apply_device_value(CWin_EQ::kItemQ + 9, 150);
+    host.sent.clear();
+
+    click(eq->button(CWin_EQ::kModeButton));
+    EXPECT_TRUE(eq->graphic_mode());
+    const auto sent = host.take();
+    for (int k = 0; k < CWin_EQ::kBands; ++k)
+        EXPECT_EQ(sent.at(CWin_EQ::kItemQ + k), 570) << k;
+    EXPECT_EQ(eq->graph()->elements(0)[2 + 9].q, 5.7);
+    EXPECT_FALSE(eq->q_edit(9)->isEnabled());
+    EXPECT_TRUE(eq->graph()->band_lock());
+    EXPECT_EQ(eq->button(CWin_EQ::kModeButton)->text(), QString::fromUtf8(text::tr(text::kGeq)));
+}
+
+TEST_F(EqWindowTest, CrossoverChoicesSendTypeCodesAndDeviceCodesSelectThem)
+{
+    // Low-pass family "Link_R" with slope "OFF" (the slope shown at start) is code 69: flat.
+    CBex_ComboBox* family = eq->combo(CWin_EQ::kLowPassFamily);
+    family->setFocus();
+    QTest::keyClick(family, Qt::Key_End);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(family->selected(), 2);
+    EXPECT_EQ(host.take().at(CWin_EQ::kItemLowPassType), 69);
+    EXPECT_EQ(eq->graph()->elements(0)[1].type, 69);
+    EXPECT_EQ(host.table.value(dsp::low_pass_type_slot(0)), 69);
+
+    // A device value of 66 on the high-pass selects Bessel and OFF.
+    host.table.write_value(dsp::high_pass_type_slot(0), 66);
+    eq->refresh_control(CWin_EQ::kItemHighPassType);
+    EXPECT_EQ(eq->combo(CWin_EQ::kHighPassFamily)->selected(), 1);
+    EXPECT_EQ(eq->combo(CWin_EQ::kHighPassSlope)->selected(), 8);
+    EXPECT_EQ(eq->graph()->elements(0)[0].type, 66);
+    // A code without a family (variable Q) reaches the graph only if it accepts it; the choices stay.
+    eq->apply_device_value(CWin_EQ::kItemHighPassType, 32);
+    EXPECT_EQ(eq->combo(CWin_EQ::kHighPassFamily)->selected(), 1);
+
+    // "Atk*16" sends 16.
+    CBex_ComboBox* attack = eq->combo(CWin_EQ::kAttackCombo);
+    attack->setFocus();
+    for (int i = 0; i < 4; ++i) QTest::keyClick(attack, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.take().at(CWin_EQ::kItemAttack), 16);
+    EXPECT_EQ(host.table.value(99), 16);
+}
+
+TEST_F(EqWindowTest, SelectingAChannelReadsItFromTheTable)
+{
+    const int c = 3;
+    host.table.write_value(dsp::band_slot(c, 4) + 1, 1000);
+    host.table.write_value(dsp::band_slot(c, 4) + 2, dsp::encode_gain(-6.0));
+    host.table.write_value(dsp::band_slot(c, 4) + 3, 200);
+    host.table.write_value(dsp::band_slot(c, 0) + 1, dsp::encode_band_frequency(45.5));
+    host.table.write_value(dsp::high_pass_frequency_slot(c), 80);
+    host.table.write_value(dsp::high_pass_type_slot(c), 24);
+    host.table.write_value(dsp::low_pass_frequency_slot(c), 23000);
+    host.table.write_value(100 + 7 * c, 500 - 120);
+    host.table.write_value(98 + 7 * c, 50);
+    host.table.write_value(99 + 7 * c, 8);
+    host.table.write_value(dsp::band_slot(1, 2) + 2, dsp::encode_gain(9.0));
+
+    eq->select_eq_channel(c);
+    EXPECT_EQ(eq->current_channel(), c);
+    EXPECT_EQ(eq->graph()->current_channel(), c);
+    const auto& list = eq->graph()->elements(c);
+    EXPECT_EQ(list[2 + 4].frequency, 1000.0);
+    EXPECT_DOUBLE_EQ(list[2 + 4].gain, -6.0);
+    EXPECT_DOUBLE_EQ(list[2 + 4].q, 2.0);
+    EXPECT_DOUBLE_EQ(list[2].frequency, 45.5);
+    EXPECT_EQ(list[0].type, 24);
+    EXPECT_EQ(list[1].frequency, 20600.0);  // 23000 Hz is past the graph's range: off
+    EXPECT_EQ(eq->gain_edit(4)->display_text(), "-6.0");
+    EXPECT_EQ(eq->fader(4)->value(), -60);
+    EXPECT_EQ(eq->q_edit(4)->display_text(), "2.00");
+    EXPECT_EQ(eq->side_edit(CWin_EQ::kHighPassEdit)->display_text(), "80Hz");
+    EXPECT_EQ(eq->combo(CWin_EQ::kHighPassFamily)->selected(), 2);
+    EXPECT_EQ(eq->combo(CWin_EQ::kHighPassSlope)->selected(), 3);
+    EXPECT_EQ(eq->side_edit(CWin_EQ::kLimiterLevelEdit)->display_text(), "-12.0 dBu");
+    EXPECT_EQ(eq->side_edit(CWin_EQ::kReleaseEdit)->display_text(), "5ms");
+    EXPECT_EQ(eq->combo(CWin_EQ::kAttackCombo)->selected(), 3);
+    EXPECT_TRUE(eq->graph()->eq_active());
+    EXPECT_DOUBLE_EQ(eq->graph()->elements(1)[2 + 2].gain, 9.0) << "other channels are loaded for their curves";
+    EXPECT_TRUE(host.sent.empty()) << "showing a channel sends nothing";
+
+    eq->select_eq_channel(6);  // the all-channel view is not an output: ignored
+    EXPECT_EQ(eq->current_channel(), c);
+}
+
+TEST_F(EqWindowTest, TabRightAndLeftWalkTheItemsAndLeaveAtTheEnds)
+{
+    // Graphic mode: frequency and Q edits are display-only and skipped.
+    QTest::mouseClick(eq->gain_edit(0), Qt::LeftButton);
+    EXPECT_EQ(eq->remembered_item(), CWin_EQ::kItemGain);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QCoreApplication::processEvents();  // the leave message is posted
+    ASSERT_EQ(host.focus_leaves.size(), 1u);
+    EXPECT_EQ(host.focus_leaves[0], (std::pair<qintptr, qintptr>{0, -1}));
+    EXPECT_EQ(eq->remembered_item(), CWin_EQ::kItemAttack);
+
+    QTest::mouseClick(eq->gain_edit(14), Qt::LeftButton);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(eq->remembered_item(), CWin_EQ::kItemHighPassFrequency);
+    EXPECT_EQ(QApplication::focusWidget(), eq->side_edit(CWin_EQ::kHighPassEdit)->line_edit());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(QApplication::focusWidget(), eq->combo(CWin_EQ::kHighPassFamily));
+    for (int i = 0; i < 7; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), eq->combo(CWin_EQ::kAttackCombo));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(host.focus_leaves.size(), 2u);
+    EXPECT_EQ(host.focus_leaves[1], (std::pair<qintptr, qintptr>{0, 1}));
+    EXPECT_EQ(eq->remembered_item(), 0);
+}
+
+TEST_F(EqWindowTest, RelabelFollowsTheLanguage)
+{
+    const int saved = text::language_index();
+    text::set_language_index(text::kEnglish);
+    eq->relabel();
+    EXPECT_EQ(eq->button(CWin_EQ::kResetButton)->text(), "Reset EQ");
+    EXPECT_EQ(eq->button(CWin_EQ::kModeButton)->text(), "GEQ");
+    EXPECT_EQ(eq->combo(CWin_EQ::kHighPassFamily)->itemText(2), "Link_R");
+    text::set_language_index(text::kSimplifiedChinese);
+    eq->relabel();
+    EXPECT_EQ(eq->button(CWin_EQ::kModeButton)->text(), QString::fromUtf8("图示均衡"));
+    EXPECT_EQ(eq->combo(CWin_EQ::kHighPassFamily)->itemText(2), QString::fromUtf8("宁克"));
+    text::set_language_index(saved);
+}
+
+}  // namespace
+}  // namespace qrt::gui
