@@ -191,7 +191,7 @@ const std::map<int, Entry>& table()
         t[kCommandButton] = {{332, 25}, [](int) { return draw_button_strip(83, 25, kNoGlyph); }};
         t[kSpeakerButton] = {{112, 24}, [](int) { return draw_button_strip(28, 24, kSpeakerGlyph); }};
         t[kToggleButton] = {{360, 26}, [](int) { return draw_button_strip(90, 26, kNoGlyph); }};
-        t[kBandPassSwitch] = {{56, 14}, [](int) { return draw_button_strip(14, 14, kNoGlyph); }};
+        t[kBandPassSwitch] = {{56, 14}, [](int) { return draw_band_switch(); }};
         const QSize combo[5] = {{70, 15}, {169, 19}, {100, 22}, {109, 24}, {73, 19}};
         for (int s = 0; s < 5; ++s)
             t[kComboSkinBase + s] = {{combo[s].width() * 2, combo[s].height()},

@@ -151,6 +151,20 @@ QImage draw_button_strip(int frame_w, int h, int glyph)
     return image;
 }
 
+QImage draw_band_switch()
+{
+    constexpr int kSize = 14;
+    QImage image = draw_button_strip(kSize, kSize, kNoGlyph);
+    // The ordinary strip lights the "on" frame; here the band's normal state is the lit one.
+    const QImage off = image.copy(0, 0, kSize, kSize);
+    const QImage on = image.copy(kSize, 0, kSize, kSize);
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(0, 0, on);
+    p.drawImage(kSize, 0, off);
+    return image;
+}
+
 QImage draw_combo_strip(int style)
 {
     static constexpr int kStyles[5][3] = {{70, 15, 60}, {169, 19, 151}, {100, 22, 80}, {109, 24, 86}, {73, 19, 67}};

@@ -32,6 +32,8 @@ void bevel(QPainter& p, const QRectF& r, const QColor& edge, qreal radius);
 
 // Control drawers (artwork_controls.cpp).
 QImage draw_button_strip(int frame_w, int h, int glyph);
+// The EQ band switch: frame 0 lit (the band acts), frame 1 dark (it passes through).
+QImage draw_band_switch();
 QImage draw_combo_strip(int style);
 QImage draw_fader_skin(int skin);
 QImage draw_knob_strip();

@@ -5,6 +5,7 @@
 #include "link/hid_transport.h"
 #include "link/serial_transport.h"
 #include "link/wifi_transport.h"
+#include "sim/demo_tuning.h"
 #include "sim/loopback_transport.h"
 #include "sim/simulated_amplifier.h"
 
@@ -76,6 +77,7 @@ std::unique_ptr<link::Transport> make_console_transport(const ConsoleOptions& op
     }
     case ConsoleOptions::Kind::Simulate:
         simulator = std::make_unique<sim::SimulatedAmplifier>();
+        sim::apply_demo_tuning(*simulator);  // something worth looking at on the graph
         return std::make_unique<sim::LoopbackTransport>(*simulator);
     }
     return nullptr;

@@ -178,8 +178,8 @@ void CVelkDlg::paintEvent(QPaintEvent* e)
     // Under the embedded windows they paint themselves; only the strips above come from here.
     if (painted_once_ && (eq_window_ || chan_window_)) {
         QRegion clip(rect());
-        clip -= chan_rect_;
-        clip -= eq_rect_;
+        if (chan_window_) clip -= chan_rect_;
+        if (eq_window_) clip -= eq_rect_;
         p.setClipRegion(clip);
     }
     p.drawImage(e->rect(), mem_dc_.image(), e->rect());

@@ -47,15 +47,16 @@ constexpr int kFaderHeight = 97;
 constexpr int kPassTop = 400;  // under the fader's lower end
 constexpr int kPassSize = 14;
 constexpr int kCommandTop = 426;
-constexpr int kCommandLeft[3] = {655, 745, 835};  // reset, pass-through, mode
-constexpr int kCommandWidth = 83;
-constexpr int kCommandHeight = 25;
+constexpr int kCommandLeft[3] = {628, 723, 818};  // reset, pass-through, mode
+constexpr int kCommandWidth = 90;
+constexpr int kCommandHeight = 26;
 
 // Side panel: three groups of caption + rows, label column and control column.
 constexpr int kSideLeft = 12;
 constexpr int kSideLabelWidth = 68;
 constexpr int kSideControlLeft = 84;
-constexpr int kSideControlWidth = 100;
+constexpr int kSideControlWidth = 90;
+constexpr int kSideComboWidth = 90;
 constexpr int kSideRowHeight = 19;
 constexpr int kSideRows[12] = {214, 236, 258, 280, 306, 328, 350, 372, 398, 420, 442, 464};
 // The control on each side-panel row (0 for the group captions).
@@ -136,9 +137,9 @@ void CWin_EQ::create_controls()
         side_captions_[static_cast<std::size_t>(i)] =
             make_caption(7224 + i, group ? 13 : 12, kLayoutVCentre | kLayoutSingleLine);
     }
-    reset_ = make_button(kResetButton, kCommandButton, 0);
-    pass_all_ = make_button(kPassButton, kCommandButton, 2);
-    mode_ = make_button(kModeButton, kCommandButton, 1);
+    reset_ = make_button(kResetButton, kToggleButton, 0);
+    pass_all_ = make_button(kPassButton, kToggleButton, 2);
+    mode_ = make_button(kModeButton, kToggleButton, 1);
     high_pass_ = make_edit(kHighPassEdit, 0, kModePlain, QStringLiteral("%0.0fHz"), 1, 19, 20000);
     high_pass_->set_position(0);
     low_pass_ = make_edit(kLowPassEdit, 0, kModePlain, QStringLiteral("%0.0fHz"), 1, 19, 20000);
@@ -202,7 +203,7 @@ CBex_ComboBox* CWin_EQ::make_combo(int id)
     c->setObjectName(QString::number(id));
     c->set_skin(resource_image(kComboSkinBase + 4), background_, 4);
     c->set_font_family(kPanelFont);
-    c->set_font_size(12);
+    c->set_font_size(10);
     c->set_text_color(0xFAFAFA);
     c->installEventFilter(this);
     return c;
@@ -302,7 +303,9 @@ void CWin_EQ::layout_controls()
         QWidget* control = side_edit(kSideControl[i]);
         if (!control)
             control = combo(kSideControl[i]);
-        place(control, kSideControlLeft, kSideRows[i], kSideControlWidth, kSideRowHeight);
+        // Combos keep their skin's width so the face font is not stretched with them.
+        place(control, kSideControlLeft, kSideRows[i], combo(kSideControl[i]) ? kSideComboWidth : kSideControlWidth,
+              kSideRowHeight);
     }
     for (CMy_Edit_0* e : {high_pass_, low_pass_, limiter_level_, release_})
         e->set_font_size(std::max(1, static_cast<int>(12 * scale_y_)));
