@@ -5,11 +5,14 @@
 // change goes to the owner as the graph's numbered message (control id, wParam, lParam).
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QWidget>
+
+class QPainter;
 
 #include <array>
 #include <vector>
@@ -157,8 +160,19 @@ private:
         std::vector<QPoint> polyline;
     };
 
-    // Implementation helpers are declared in the .cpp files as needed.
+    bool event(QEvent* e) override;  // claims Up/Down before shortcuts see them
+
     void layout();
+    void layout_legend();
+    void draw_grid(QPainter& p);
+    void draw_curves(QPainter& p);
+    void stroke_curve(QPainter& p, const std::vector<QPoint>& line);
+    void draw_banner(QPainter& p);
+    void draw_q_knobs(QPainter& p);
+    void draw_handles(QPainter& p);
+    void draw_label(QPainter& p);
+    void draw_legend(QPainter& p);
+    void rebuild_polyline(Channel& channel, int count);
     void build_background();
     void build_sprites();
     void update_curves();
@@ -171,8 +185,27 @@ private:
     int q_index_from_right(int x) const;
     void drag_to(QPoint at);
     void key_step(int key);
-    void wheel_step(int direction);
+    void step_band_gain(int direction);  // a key press or wheel message on the selected band
     bool is_band(int element) const { return element >= dsp::kFirstBandElement && element < kElements; }
+    static bool valid_channel(int channel) { return channel >= 0 && channel < kMaxChannels; }
+    void touch(int channel);  // marks changed and schedules a repaint, without moving handles
+    int handle_size() const;
+    int plot_right() const { return plot_.left() + n_; }
+    int plot_bottom() const { return plot_.top() + h_; }
+    double pixels_per_tenth() const;  // H / (T - B)
+    int gain_offset(double gain) const;
+    double gain_of_offset(int y) const;
+    int crossover_offset() const;  // 10 dB below the zero line
+    int knob_distance() const;
+    int element_at(QPoint at) const;  // first visible handle under a client point, -1 when none
+    int legend_at(QPoint at) const;
+    int knob_at(QPoint at) const;     // 0 left, 1 right, -1 none
+    QRect square_at(QPoint centre) const;  // a handle-sized square centred on a point
+    void press_at(QPoint at);
+    void release_at(QPoint at);
+    void set_knob_q(int x, bool right);
+    void notify_element(int element);
+    dsp::FilterElement& current_element(int element);
 
     int id_;
     double scale_ = 1.0;
@@ -188,6 +221,7 @@ private:
     const CMemDcClass* parent_background_ = nullptr;
 
     std::array<Channel, kMaxChannels> channels_;
+    dsp::ElementList scratch_ = dsp::new_element_list();  // what an invalid channel index writes to
     int current_ = 0;
     std::array<QPoint, kElements> handles_{};  // x from plot left, y from zero line
     std::array<bool, kElements> handle_visible_{};
@@ -201,7 +235,7 @@ private:
     int dragged_ = 0;  // element + 1, 0 when none
     bool left_knob_pressed_ = false;
     bool right_knob_pressed_ = false;
-    int knob_press_index_ = -1;  // Q index at the knob press; a release without motion keeps Q
+    int knob_press_x_ = 0;  // cursor x at the knob press; until it changes, Q is left alone
 
     // Geometry of the last layout.
     QRect plot_;  // left/top/right/bottom as the layout computed them
@@ -211,11 +245,16 @@ private:
     dsp::ResponseGrid grid_;
     std::vector<double> curve_values_;
 
+    QFont axis_font_;     // dB and frequency labels
+    QFont caption_font_;  // handle captions and the value text
+    QFont legend_font_;
     QImage background_;  // grid and labels over the stretched background, drawn per layout
     QImage handle_sheet_;
     QImage knob_sheet_;
     QImage banner_;
     QImage composed_;
+    QImage curve_layer_;            // translucent curves are drawn opaque here, then blended once
+    std::vector<QPoint> segments_;  // a polyline as line pairs, reused between paints
 };
 
 }  // namespace qrt::gui

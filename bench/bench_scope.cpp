@@ -1,0 +1,96 @@
+// Cost of the response graph on screen: composing a frame with six channels shown, and one
+// step of a band-handle drag (move, notify, recompute, compose), at 1x and 2x the design size.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <array>
+
+#include "controls/bex_scope_all.h"
+
+namespace {
+
+using qrt::gui::CBex_ScopeALL;
+
+constexpr int kChannels = 6;
+constexpr QSize kDesignSize(925, 202);
+constexpr std::array<double, 15> kBandFrequencies{40,   63,   125,  250,  400,  630,   800,  1250,
+                                                  2000, 3150, 5000, 6300, 8000, 12500, 16000};
+
+// The EQ window's configuration; every channel has both crossovers on and all 15 bands
+// boosted or cut, and every channel is shown.
+void configure(CBex_ScopeALL& graph, double scale)
+{
+    graph.resize(static_cast<int>(kDesignSize.width() * scale), static_cast<int>(kDesignSize.height() * scale));
+    graph.set_scale(scale);
+    graph.set_high_pass_range(19.7, 20600);
+    graph.set_low_pass_range(19.7, 20600);
+    graph.set_band_range(20, 20000);
+    graph.set_frequency_mode(CBex_ScopeALL::kModeWholeHertz);
+    graph.set_colors(0xFF00C000, 0xFF646464, 0xFFE0E0E0);
+    graph.set_legend(kChannels, true);
+    constexpr std::array<int, kChannels> kHighPass{20, 24, 26, 30, 22, 28};
+    constexpr std::array<int, kChannels> kLowPass{27, 31, 21, 25, 29, 23};
+    for (int c = 0; c < kChannels; ++c) {
+        auto& list = graph.elements(c);
+        list[0].type = kHighPass[static_cast<std::size_t>(c)];
+        list[0].frequency = 40.0 + 20.0 * c;
+        list[1].type = kLowPass[static_cast<std::size_t>(c)];
+        list[1].frequency = 3000.0 + 1500.0 * c;
+        for (int b = 0; b < 15; ++b) {
+            auto& band = list[static_cast<std::size_t>(2 + b)];
+            band.frequency = kBandFrequencies[static_cast<std::size_t>(b)];
+            band.gain = ((b + c) % 2 == 0 ? 1.0 : -1.0) * (1.5 + 0.5 * ((b + c) % 7));
+            band.q = 0.7 + 0.4 * ((b * 3 + c) % 9);
+        }
+        graph.set_channel_shown(c, true);
+        graph.mark_changed(c);
+    }
+    graph.select_channel(0);
+    graph.compose();
+}
+
+void send_mouse(CBex_ScopeALL& graph, QEvent::Type type, QPoint at)
+{
+    QMouseEvent e(type, at, graph.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&graph, &e);
+}
+
+void BM_ComposeSixCurves(benchmark::State& state)
+{
+    CBex_ScopeALL graph(6024);
+    configure(graph, static_cast<double>(state.range(0)));
+    for (auto _ : state) {
+        for (int c = 0; c < kChannels; ++c) graph.mark_changed(c);
+        graph.compose();
+        benchmark::DoNotOptimize(graph.image().constBits());
+    }
+}
+BENCHMARK(BM_ComposeSixCurves)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+void BM_DragStep(benchmark::State& state)
+{
+    CBex_ScopeALL graph(6024);
+    configure(graph, static_cast<double>(state.range(0)));
+    graph.show();  // a drag repaints at once, which only a visible, exposed widget does
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    constexpr int kBand = 5;
+    const QPoint start = graph.handle_centre(kBand + 2);
+    send_mouse(graph, QEvent::MouseButtonPress, start);
+    send_mouse(graph, QEvent::MouseMove, start + QPoint(3, -3));
+    if (graph.dragged_element() != kBand + 2 || graph.channel_changed(0)) {
+        state.SkipWithError("the press did not start a drag that repaints");
+        return;
+    }
+    int step = 0;
+    for (auto _ : state) {
+        const int d = 4 + (step++ % 16);  // a new position every time
+        send_mouse(graph, QEvent::MouseMove, start + QPoint(d, -d));
+    }
+    send_mouse(graph, QEvent::MouseButtonRelease, start);
+}
+BENCHMARK(BM_DragStep)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
