@@ -93,10 +93,10 @@ void CBex_ScopeALL::set_legend(int channels, bool shown)
 
 void CBex_ScopeALL::set_band_frequency(int band, double frequency)
 {
-    if (band < 0 || band >= dsp::kBandCount) return;
+    if (band < 0 || band >= dsp::kBandCount || std::isnan(frequency)) return;
     const int e = band + dsp::kFirstBandElement;
     label_ = e;
-    const double f = apply_frequency_mode(std::clamp(frequency, band_min_, band_max_));
+    const double f = std::clamp(apply_frequency_mode(frequency), band_min_, band_max_);
     current_element(e).frequency = f;
     handles_[static_cast<std::size_t>(e)].setX(x_of(f));
     touch(current_);
@@ -127,7 +127,9 @@ void CBex_ScopeALL::set_crossover_frequency(double frequency, int channel, int w
     if (!valid_channel(channel) || (which != kHighPass && which != kLowPass)) return;
     if (std::isnan(frequency)) return;
     const bool high = which == kHighPass;
-    const double f = apply_frequency_mode(std::clamp(frequency, high ? hp_min_ : lp_min_, high ? hp_max_ : lp_max_));
+    // Rounded first, then limited, as a drag does: a crossover at the bottom of its range
+    // stays there (19.7 Hz, off) instead of rounding up into an active filter.
+    const double f = std::clamp(apply_frequency_mode(frequency), high ? hp_min_ : lp_min_, high ? hp_max_ : lp_max_);
     channels_[static_cast<std::size_t>(channel)].elements[static_cast<std::size_t>(which)].frequency = f;
     if (channel == current_) handles_[static_cast<std::size_t>(which)].setX(x_of(f));
     touch(channel);

@@ -220,6 +220,16 @@ QString format_position(int p, const ValueFormat& f)
     }
 }
 
+double position_value(int p, const ValueFormat& f)
+{
+    p = clamp_position(p, f);
+    const double k = divisor_of(f);
+    Table table{};
+    if (table_for(f.mode, table))
+        return table.values[std::clamp(p, 0, table.size - 1)] / k;
+    return p / k;
+}
+
 int parse_text(const QString& text, const ValueFormat& f)
 {
     Typed t;

@@ -32,6 +32,10 @@ struct ValueFormat {
 // The text shown for position p (p is clamped to [min, max] and to the mode's table first).
 QString format_position(int p, const ValueFormat& f);
 
+// The number position p stands for: its table entry in the table modes, else p, divided by
+// the divisor (the delay and balance modes give p / divisor as well).
+double position_value(int p, const ValueFormat& f);
+
 // Typed text to a position: only 0-9, '.', '-' count towards the number; "R", "L" (balance) and
 // "OFF" (mode 7) are markers. The result is clamped to [min, max].
 int parse_text(const QString& text, const ValueFormat& f);

@@ -34,10 +34,6 @@ constexpr int kFocusOrder[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 1
                                68, 69, 70, 71, 72, 73, 74, 75, 76, 93, 94, 95, 96, 97, 98, 99, 100, 101};
 constexpr int kFocusCount = static_cast<int>(std::size(kFocusOrder));
 
-double edit_value(const CMy_Edit_0& e)
-{
-    return format_position(e.position(), e.value_format()).toDouble();
-}
 
 // The whole-hertz neighbour of f one grid entry up (direction 1) or down (-1), in 20..20000.
 double grid_neighbour(double f, int direction)
@@ -228,7 +224,7 @@ void CWin_EQ::on_side_control(int id)
     case kLowPassEdit: {
         const bool low = id == kLowPassEdit;
         remember(low ? kItemLowPassFrequency : kItemHighPassFrequency);
-        graph_->set_crossover_frequency(edit_value(*side_edit(id)), channel_,
+        graph_->set_crossover_frequency(side_edit(id)->position(), channel_,
                                         low ? CBex_ScopeALL::kLowPass : CBex_ScopeALL::kHighPass);
         graph_->update();
         send_item(low ? kItemLowPassFrequency : kItemHighPassFrequency);

@@ -47,11 +47,6 @@ int item_slot(int item, int c)
     }
 }
 
-// The edit's position value (typed units) with the mode's table applied.
-double shown_value(const CMy_Edit_0& e)
-{
-    return format_position(e.position(), e.value_format()).toDouble();
-}
 
 }  // namespace
 
@@ -81,7 +76,7 @@ int CWin_EQ::item_value(int item)
     case kItemHighPassType: return crossover_type_code(false);
     case kItemLowPassType: return crossover_type_code(true);
     case kItemLimiterLevel: return limiter_level_->position() + 500;
-    case kItemRelease: return static_cast<int>(shown_value(*release_) * 10.0 + 1e-6);
+    case kItemRelease: return static_cast<int>(position_value(release_->position(), release_->value_format()) * 10.0 + 1e-6);
     case kItemAttack: {
         const int i = attack_->selected();
         return i >= 0 && i < static_cast<int>(kAttackValues.size()) ? kAttackValues[static_cast<std::size_t>(i)] : 0;

@@ -372,6 +372,29 @@ TEST_F(EqWindowTest, CrossoverChoicesSendTypeCodesAndDeviceCodesSelectThem)
     EXPECT_EQ(host.table.value(99), 16);
 }
 
+TEST_F(EqWindowTest, SidePanelEditsSendTheirEncodedValues)
+{
+    struct Case { int control; const char* typed; int item; int value; } cases[] = {
+        {CWin_EQ::kHighPassEdit, "120", CWin_EQ::kItemHighPassFrequency, 120},
+        {CWin_EQ::kHighPassEdit, "19", CWin_EQ::kItemHighPassFrequency, dsp::encode_crossover_frequency(10.0)},
+        {CWin_EQ::kLowPassEdit, "5000", CWin_EQ::kItemLowPassFrequency, 5000},
+        {CWin_EQ::kLimiterLevelEdit, "-12.5", CWin_EQ::kItemLimiterLevel, 375},
+        {CWin_EQ::kReleaseEdit, "5", CWin_EQ::kItemRelease, 50},
+        {CWin_EQ::kReleaseEdit, "0.6", CWin_EQ::kItemRelease, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CMy_Edit_0* edit = eq->side_edit(c.control);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        host.sent.clear();
+        edit->line_edit()->setText(c.typed);
+        QTest::keyClick(edit->line_edit(), Qt::Key_Return);
+        EXPECT_EQ(host.take().at(c.item), c.value);
+    }
+    EXPECT_EQ(eq->graph()->elements(0)[0].frequency, 19.7) << "the graph's high-pass stops at its range";
+    EXPECT_EQ(eq->graph()->elements(0)[1].frequency, 5000.0);
+}
+
 TEST_F(EqWindowTest, SelectingAChannelReadsItFromTheTable)
 {
     const int c = 3;
