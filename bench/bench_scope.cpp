@@ -1,5 +1,9 @@
 // Cost of the response graph on screen: composing a frame with six channels shown, and one
-// step of a band-handle drag (move, notify, recompute, compose), at 1x and 2x the design size.
+// step of a band-handle drag (move, notify, recompute, compose), at 1x and 2x the design size,
+// and the same step inside the EQ window.
+#include "sim/demo_tuning.h"
+#include "sim/simulated_amplifier.h"  // before Qt: it names a member "slots"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -7,7 +11,13 @@
 
 #include <array>
 
+#include "app/main_window_routing.h"
+#include "app/message_layer.h"
 #include "controls/bex_scope_all.h"
+#include "controls/gdi_button.h"
+#include "dsp/channel_slots.h"
+#include "dsp/win_eq_widget.h"
+#include "link/param_table.h"
 
 namespace {
 
@@ -51,6 +61,22 @@ void configure(CBex_ScopeALL& graph, double scale)
     graph.compose();
 }
 
+// The main window's part of a change: the item's value into the table, mirrored.
+class TableOwner : public qrt::gui::MessageWindow<QWidget> {
+public:
+    qrt::link::ParamTable table;
+    qrt::gui::CWin_EQ* eq = nullptr;
+    bool on_message(unsigned m, qintptr w, qintptr l) override
+    {
+        if (m != 22524 || !eq) return false;
+        const auto target = qrt::gui::item_target(static_cast<int>(w), static_cast<int>(l));
+        if (target)
+            qrt::gui::apply_item(table, qrt::gui::ChannelLinks{.front = true}, *target,
+                                 static_cast<std::uint16_t>(eq->item_value(static_cast<int>(l))), {});
+        return true;
+    }
+};
+
 void send_mouse(CBex_ScopeALL& graph, QEvent::Type type, QPoint at)
 {
     QMouseEvent e(type, at, graph.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
@@ -92,5 +118,46 @@ void BM_DragStep(benchmark::State& state)
     send_mouse(graph, QEvent::MouseButtonRelease, start);
 }
 BENCHMARK(BM_DragStep)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The same step inside the EQ window: the graph's notification also updates the band's
+// edits and fader and hands three items to the main window, which stores and mirrors them.
+void BM_EqWindowDragStep(benchmark::State& state)
+{
+    using qrt::gui::CWin_EQ;
+    TableOwner owner;
+    owner.table.initialise();
+    qrt::sim::SimulatedAmplifier amplifier;  // its demonstration tuning: six real curves
+    qrt::sim::apply_demo_tuning(amplifier);
+    for (int s = 0; s < qrt::dsp::kSlotCount; ++s) owner.table.write_value(s, amplifier.slot(s));
+    owner.resize(CWin_EQ::kDesignWidth, CWin_EQ::kDesignHeight);
+    auto* eq = new CWin_EQ(&owner);
+    owner.eq = eq;
+    eq->setGeometry(0, 0, CWin_EQ::kDesignWidth, CWin_EQ::kDesignHeight);
+    eq->attach(owner.table, nullptr, &owner);
+    for (int c = 5; c >= 0; --c) eq->select_eq_channel(c);  // each output's crossover types too
+    for (int c = 1; c < 6; ++c) eq->graph()->set_channel_shown(c, true);
+    eq->button(CWin_EQ::kModeButton)->set_state(2);  // parametric: bands move freely
+    eq->on_control(CWin_EQ::kModeButton, 0, 0);
+    owner.show();
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    CBex_ScopeALL& graph = *eq->graph();
+    constexpr int kBand = 5;
+    const QPoint start = graph.handle_centre(kBand + 2);
+    send_mouse(graph, QEvent::MouseButtonPress, start);
+    send_mouse(graph, QEvent::MouseMove, start + QPoint(3, -3));
+    if (graph.dragged_element() != kBand + 2 || graph.channel_changed(0)) {
+        state.SkipWithError("the press did not start a drag that repaints");
+        return;
+    }
+    int step = 0;
+    for (auto _ : state) {
+        const int d = 4 + (step++ % 16);
+        send_mouse(graph, QEvent::MouseMove, start + QPoint(d, -d));
+    }
+    send_mouse(graph, QEvent::MouseButtonRelease, start);
+    if (owner.table.value(qrt::dsp::band_slot(1, kBand) + 1) != owner.table.value(qrt::dsp::band_slot(0, kBand) + 1))
+        state.SkipWithError("the drag did not reach the table");
+}
+BENCHMARK(BM_EqWindowDragStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -111,7 +111,7 @@ void CWin_EQ::create_controls()
     graph_ = new CBex_ScopeALL(kGraph, this);
     for (int k = 0; k < kBands; ++k) {
         BandRow& row = bands_[static_cast<std::size_t>(k)];
-        row.label = make_caption(kBandLabel + k, 11, kLayoutCentre | kLayoutVCentre | kLayoutSingleLine);
+        row.label = make_caption(kBandLabel + k, band_label_size(), kLayoutCentre | kLayoutVCentre | kLayoutSingleLine);
         row.label->set_text(QString::asprintf("%d", k + 1));
         // Whole hertz, as the graph keeps band frequencies; arrows and wheel step through
         // the frequency grid (see step_band_frequency).
@@ -291,6 +291,7 @@ void CWin_EQ::layout_controls()
     }
     for (int i = 0; i < 4; ++i)
         place(row_captions_[static_cast<std::size_t>(i)], kBandLeft - 52, kRowTop[i], 46, kBandCellHeight);
+    restyle_captions();
     CGDI_Button* commands[3] = {reset_, pass_all_, mode_};
     for (int i = 0; i < 3; ++i)
         place(commands[i], kCommandLeft[i], kCommandTop, kCommandWidth, kCommandHeight);
@@ -310,6 +311,22 @@ void CWin_EQ::layout_controls()
     for (CMy_Edit_0* e : {high_pass_, low_pass_, limiter_level_, release_})
         e->set_font_size(std::max(1, static_cast<int>(12 * scale_y_)));
     update();
+}
+
+// Caption fonts follow the window's height like every other size.
+void CWin_EQ::restyle_captions()
+{
+    const float s = static_cast<float>(scale_y_);
+    const int centred = kLayoutCentre | kLayoutVCentre | kLayoutSingleLine;
+    for (const BandRow& row : bands_)
+        row.label->set_style(band_label_size(), centred, row.label->color(), QStringLiteral("Arial"), kCaptionBold);
+    for (Cbex_CStatic* c : row_captions_)
+        c->set_style(12 * s, kLayoutRight | kLayoutVCentre | kLayoutSingleLine, kCaptionColour, QStringLiteral("Arial"),
+                     kCaptionBold);
+    for (int i = 0; i < 12; ++i)
+        side_captions_[static_cast<std::size_t>(i)]->set_style((kSideControl[i] == 0 ? 13 : 12) * s,
+                                                               kLayoutVCentre | kLayoutSingleLine, kCaptionColour,
+                                                               QStringLiteral("Arial"), kCaptionBold);
 }
 
 void CWin_EQ::resizeEvent(QResizeEvent* e)

@@ -142,6 +142,7 @@ private:
     void create_controls();
     void configure_graph();
     void layout_controls();
+    void restyle_captions();
     void place(QWidget* w, int x, int y, int width, int height) const;
     CMy_Edit_0* make_edit(int id, int index, int mode, const QString& format, int divisor, int min, int max);
     Cbex_CStatic* make_caption(int id, float size, int flags);
@@ -171,6 +172,7 @@ private:
     void on_graph(int wparam, int lparam);
     void on_side_control(int id);
     void highlight_row(int k);
+    float band_label_size() const { return 11.0f * static_cast<float>(scale_y_); }
     void remember(int item);
     bool step_focus(int step);
     bool item_focusable(int item) const;

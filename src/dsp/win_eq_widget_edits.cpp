@@ -250,9 +250,13 @@ void CWin_EQ::on_side_control(int id)
 
 void CWin_EQ::highlight_row(int k)
 {
-    for (int j = 0; j < kBands; ++j)
-        band(j).label->set_style(11.0f * static_cast<float>(scale_y_), kLayoutCentre | kLayoutVCentre | kLayoutSingleLine,
-                                 j == k ? kRowHighlight : kRowNormal, QStringLiteral("Arial"), 1);
+    // Only the rows whose colour changes are restyled: a drag highlights on every step.
+    for (int j = 0; j < kBands; ++j) {
+        const quint32 colour = j == k ? kRowHighlight : kRowNormal;
+        if (band(j).label->color() != colour)
+            band(j).label->set_style(band_label_size(), kLayoutCentre | kLayoutVCentre | kLayoutSingleLine, colour,
+                                     QStringLiteral("Arial"), 1);
+    }
     highlighted_ = k;
 }
 

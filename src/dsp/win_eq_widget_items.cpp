@@ -166,20 +166,35 @@ void CWin_EQ::refresh_control(int item)
         apply_device_value(item, table_->value(item_slot(item, channel_)));
 }
 
+namespace {
+
+// Shows a number in an edit without notifying; an unchanged position is not repainted, which
+// keeps a drag (one call per mouse move) cheap.
+void show_number(CMy_Edit_0& edit, double v)
+{
+    const int p = parse_number(v, edit.value_format());
+    if (p != edit.position())
+        edit.set_position(p);
+}
+
+}  // namespace
+
 // Shows one band's values in its edits and fader (no notification).
 void CWin_EQ::show_band(int k, double frequency, double q, double gain)
 {
     const BandRow& row = band(k);
-    row.frequency->set_value(frequency);
-    row.q->set_value(q);
+    show_number(*row.frequency, frequency);
+    show_number(*row.q, q);
     show_gain(k, gain);
 }
 
 void CWin_EQ::show_gain(int k, double gain)
 {
     const int tenths = static_cast<int>(std::trunc(gain * 10.0 + (gain >= 0 ? 1e-6 : -1e-6)));
-    band(k).gain->set_position(tenths);
-    band(k).fader->set_value(tenths);
+    if (band(k).gain->position() != tenths)
+        band(k).gain->set_position(tenths);
+    if (band(k).fader->value() != tenths)
+        band(k).fader->set_value(tenths);
 }
 
 void CWin_EQ::apply_device_value(int item, int raw)
