@@ -34,7 +34,6 @@ constexpr int kFocusOrder[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 1
                                68, 69, 70, 71, 72, 73, 74, 75, 76, 93, 94, 95, 96, 97, 98, 99, 100, 101};
 constexpr int kFocusCount = static_cast<int>(std::size(kFocusOrder));
 
-
 // The whole-hertz neighbour of f one grid entry up (direction 1) or down (-1), in 20..20000.
 double grid_neighbour(double f, int direction)
 {
@@ -48,11 +47,6 @@ double grid_neighbour(double f, int direction)
         next = at == grid.begin() ? 20.0 : std::round(*(at - 1));
     }
     return std::clamp(next, 20.0, 20000.0);
-}
-
-double q_of(const CMy_Edit_0& e)
-{
-    return qrt::dsp::kQTable[static_cast<std::size_t>(std::clamp(e.position(), 0, qrt::dsp::kQTableSize - 1))];
 }
 
 }  // namespace
@@ -84,7 +78,7 @@ void CWin_EQ::on_frequency_edit(int k)
 void CWin_EQ::on_q_edit(int k)
 {
     remember(kItemQ + k);
-    graph_->set_band_q(q_of(*band(k).q), k);
+    graph_->set_band_q(position_value(band(k).q->position(), band(k).q->value_format()), k);
     graph_->mark_changed(channel_);
     highlight_row(k);
     send_item(kItemQ + k);
