@@ -373,7 +373,8 @@ QString CBex_ScopeALL::label_text() const
     const bool fine = frequency_mode_ == kModeGrid && el.frequency < 100.0;
     if (is_band(e))
         return QString::asprintf(fine ? "F:%0.1f Q:%0.2f G:%0.1f" : "F:%0.0f Q:%0.2f G:%0.1f", el.frequency, el.q, el.gain);
-    if (el.frequency >= 20000.0 || el.frequency < 19.7) return QStringLiteral("F:OFF");
+    // At 19.7 Hz and below a crossover draws flat and is sent as off, so it reads as off too.
+    if (el.frequency >= 20000.0 || el.frequency <= 19.7) return QStringLiteral("F:OFF");
     return QString::asprintf(fine ? "F:%0.1f" : "F:%0.0f", el.frequency);
 }
 
