@@ -313,7 +313,7 @@ void CWin_EQ::layout_controls()
     update();
 }
 
-// Caption fonts follow the window's height like every other size.
+// Caption and button fonts follow the window's height like every other size.
 void CWin_EQ::restyle_captions()
 {
     const float s = static_cast<float>(scale_y_);
@@ -327,6 +327,8 @@ void CWin_EQ::restyle_captions()
         side_captions_[static_cast<std::size_t>(i)]->set_style((kSideControl[i] == 0 ? 13 : 12) * s,
                                                                kLayoutVCentre | kLayoutSingleLine, kCaptionColour,
                                                                QStringLiteral("Arial"), kCaptionBold);
+    for (CGDI_Button* b : {reset_, pass_all_, mode_})
+        b->set_caption_style(centred, 13 * s, kPanelFont, kCaptionColour, kAccentColour);
 }
 
 void CWin_EQ::resizeEvent(QResizeEvent* e)
