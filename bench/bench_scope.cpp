@@ -84,6 +84,24 @@ void send_mouse(CBex_ScopeALL& graph, QEvent::Type type, QPoint at)
     QApplication::sendEvent(&graph, &e);
 }
 
+// Presses band's handle, then times one mouse move to a new position per iteration.
+void drag_steps(benchmark::State& state, CBex_ScopeALL& graph, int band)
+{
+    const QPoint start = graph.handle_centre(band + 2);
+    send_mouse(graph, QEvent::MouseButtonPress, start);
+    send_mouse(graph, QEvent::MouseMove, start + QPoint(3, -3));
+    if (graph.dragged_element() != band + 2 || graph.channel_changed(0)) {
+        state.SkipWithError("the press did not start a drag that repaints");
+        return;
+    }
+    int step = 0;
+    for (auto _ : state) {
+        const int d = 4 + (step++ % 16);  // a new position every time
+        send_mouse(graph, QEvent::MouseMove, start + QPoint(d, -d));
+    }
+    send_mouse(graph, QEvent::MouseButtonRelease, start);
+}
+
 void BM_ComposeSixCurves(benchmark::State& state)
 {
     CBex_ScopeALL graph(6024);
@@ -102,20 +120,7 @@ void BM_DragStep(benchmark::State& state)
     configure(graph, static_cast<double>(state.range(0)));
     graph.show();  // a drag repaints at once, which only a visible, exposed widget does
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    constexpr int kBand = 5;
-    const QPoint start = graph.handle_centre(kBand + 2);
-    send_mouse(graph, QEvent::MouseButtonPress, start);
-    send_mouse(graph, QEvent::MouseMove, start + QPoint(3, -3));
-    if (graph.dragged_element() != kBand + 2 || graph.channel_changed(0)) {
-        state.SkipWithError("the press did not start a drag that repaints");
-        return;
-    }
-    int step = 0;
-    for (auto _ : state) {
-        const int d = 4 + (step++ % 16);  // a new position every time
-        send_mouse(graph, QEvent::MouseMove, start + QPoint(d, -d));
-    }
-    send_mouse(graph, QEvent::MouseButtonRelease, start);
+    drag_steps(state, graph, 5);
 }
 BENCHMARK(BM_DragStep)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -142,19 +147,7 @@ void BM_EqWindowDragStep(benchmark::State& state)
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
     CBex_ScopeALL& graph = *eq->graph();
     constexpr int kBand = 5;
-    const QPoint start = graph.handle_centre(kBand + 2);
-    send_mouse(graph, QEvent::MouseButtonPress, start);
-    send_mouse(graph, QEvent::MouseMove, start + QPoint(3, -3));
-    if (graph.dragged_element() != kBand + 2 || graph.channel_changed(0)) {
-        state.SkipWithError("the press did not start a drag that repaints");
-        return;
-    }
-    int step = 0;
-    for (auto _ : state) {
-        const int d = 4 + (step++ % 16);
-        send_mouse(graph, QEvent::MouseMove, start + QPoint(d, -d));
-    }
-    send_mouse(graph, QEvent::MouseButtonRelease, start);
+    drag_steps(state, graph, kBand);
     if (owner.table.value(qrt::dsp::band_slot(1, kBand) + 1) != owner.table.value(qrt::dsp::band_slot(0, kBand) + 1))
         state.SkipWithError("the drag did not reach the table");
 }

@@ -1,10 +1,7 @@
 // The EQ window inside the main window on a live link to the in-process simulated amplifier:
 // a dragged handle reaches the amplifier's slots (and a linked partner's), and a value
 // changed on the amplifier shows in the window after a read-back.
-#include "link/link_engine.h"  // before Qt: it names a parameter `signals`
-#include "platform/clock.h"
-#include "sim/loopback_transport.h"
-#include "sim/simulated_amplifier.h"
+#include "simulated_console.h"  // first: the link engine must come before Qt
 
 #include <gtest/gtest.h>
 
@@ -12,16 +9,12 @@
 #include <QMouseEvent>
 #include <QTest>
 
-#include "app/gui_host.h"
-#include "app/velk_dlg.h"
 #include "controls/bex_scope_all.h"
 #include "controls/gdi_button.h"
 #include "controls/my_edit_0.h"
 #include "dsp/channel_slots.h"
 #include "dsp/encodings.h"
 #include "dsp/win_eq_widget.h"
-#include "foundation_test_util.h"
-#include "text/language.h"
 
 namespace qrt::gui {
 namespace {
@@ -37,21 +30,11 @@ void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held)
 
 TEST(EqWindowLink, DraggedHandleReachesTheAmplifierAndDeviceChangesComeBack)
 {
-    const int saved = text::language_index();
-    text::set_language_index(text::kEnglish);
-    sim::SimulatedAmplifier amplifier;
-    link::DeviceState state;
-    CVelkDlg dlg;
-    GuiHost host(&dlg);
-    platform::FastClock clock(10);
-    link::LinkEngine engine(state, host, clock);
-    engine.set_transport(std::make_unique<sim::LoopbackTransport>(amplifier));
-    dlg.attach(engine, host);
-    int refreshes = 0;
-    QObject::connect(&dlg, &CVelkDlg::link_event, [&](int kind, qintptr) { refreshes += kind == link::linkmsg::kRefreshDone; });
-    dlg.OnInitDialog();
-    dlg.show();
-    ASSERT_TRUE(process_until([&] { return refreshes > 0 && engine.in_idle_loop(); }, 15000));
+    testing::SimulatedConsole console;
+    auto& amplifier = console.amplifier;
+    auto& dlg = console.dlg;
+    auto& engine = console.engine;
+    ASSERT_TRUE(console.refreshed_after(0));
 
     CWin_EQ* eq = dlg.eq_window();
     ASSERT_NE(eq, nullptr);
@@ -84,16 +67,15 @@ TEST(EqWindowLink, DraggedHandleReachesTheAmplifierAndDeviceChangesComeBack)
     // Changed on the amplifier itself; the console learns it at the next read-back.
     amplifier.set_slot(dsp::band_slot(0, 8) + 2, dsp::encode_gain(-7.5));
     amplifier.set_slot(dsp::high_pass_frequency_slot(0), 120);
-    const int before = refreshes;
+    const int before = console.refreshes;
     engine.drop_connection();
-    ASSERT_TRUE(process_until([&] { return refreshes > before && engine.in_idle_loop(); }, 15000));
+    ASSERT_TRUE(console.refreshed_after(before));
     EXPECT_TRUE(process_until([&] { return eq->gain_edit(8)->display_text() == "-7.5"; }, 3000));
     EXPECT_DOUBLE_EQ(g->elements(0)[2 + 8].gain, -7.5);
     EXPECT_EQ(g->elements(0)[0].frequency, 120.0);
     EXPECT_EQ(eq->side_edit(CWin_EQ::kHighPassEdit)->display_text(), "120Hz");
 
     EXPECT_TRUE(CVelkDlg::stop_link(engine));
-    text::set_language_index(saved);
 }
 
 }  // namespace

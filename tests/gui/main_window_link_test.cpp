@@ -17,6 +17,7 @@
 #include "app/gui_host.h"
 #include "app/velk_app.h"
 #include "app/velk_dlg.h"
+#include "simulated_console.h"
 #include "controls/bex_combo_box.h"
 #include "controls/gdi_button.h"
 #include "text/language.h"
@@ -38,22 +39,12 @@ bool wait_until(const std::function<bool()>& ready, int ms)
 
 TEST(MainWindowLink, InputSelectorChangeReachesTheSimulatedAmplifier)
 {
-    const int saved = text::language_index();
-    text::set_language_index(text::kEnglish);
-    sim::SimulatedAmplifier amplifier;
-    link::DeviceState state;
-    CVelkDlg dlg;
-    GuiHost host(&dlg);
-    platform::FastClock clock(10);
-    link::LinkEngine engine(state, host, clock);
-    engine.set_transport(std::make_unique<sim::LoopbackTransport>(amplifier));
-    dlg.attach(engine, host);
-    int refreshes = 0;
-    QObject::connect(&dlg, &CVelkDlg::link_event, [&](int kind, qintptr) {
-        refreshes += kind == link::linkmsg::kRefreshDone;
-    });
-    dlg.OnInitDialog();
-    dlg.show();
+    testing::SimulatedConsole console;
+    auto& amplifier = console.amplifier;
+    auto& state = console.state;
+    auto& dlg = console.dlg;
+    auto& engine = console.engine;
+    const int& refreshes = console.refreshes;
 
     ASSERT_TRUE(wait_until([&] { return dlg.button(3)->text() == "connected" && refreshes > 0 && engine.in_idle_loop(); },
                            15000));
@@ -76,7 +67,6 @@ TEST(MainWindowLink, InputSelectorChangeReachesTheSimulatedAmplifier)
                            15000));
 
     EXPECT_TRUE(CVelkDlg::stop_link(engine));
-    text::set_language_index(saved);
 }
 
 TEST(MainWindowOptions, ParsesTransportsAndRejectsBadInput)
@@ -94,7 +84,7 @@ TEST(MainWindowOptions, ParsesTransportsAndRejectsBadInput)
     for (const auto& c : cases) {
         std::string error;
         const auto o = parse_console_options(c.args, error);
-        ASSERT_EQ(o.has_value(), c.ok) << testing::PrintToString(c.args);
+        ASSERT_EQ(o.has_value(), c.ok) << ::testing::PrintToString(c.args);
         if (!c.ok) {
             EXPECT_FALSE(error.empty());
             continue;
