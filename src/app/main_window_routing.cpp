@@ -1,6 +1,7 @@
 // Slot routing of the main window: item writes, linked-channel copies, display refresh.
 #include "app/main_window_routing.h"
 
+#include "dsp/encodings.h"
 #include "link/channel_slots.h"
 
 namespace qrt::gui {
@@ -174,17 +175,11 @@ MixerInputs mixer_inputs(int v)
     return {4, 0};
 }
 
-std::uint16_t encode_frequency(double hz)
-{
-    if (hz < 100.0) return static_cast<std::uint16_t>(32768 + static_cast<int>(hz * 10.0));
-    return static_cast<std::uint16_t>(static_cast<int>(hz));
-}
-
 void write_default_band_frequencies(link::ParamTable& table)
 {
     for (int c = 0; c < link::kOutputChannels; ++c)
         for (int j = 0; j < kBands; ++j)
-            table[147 + 136 * c + 4 * j].value.store(encode_frequency(kDefaultBandHz[j]), std::memory_order_relaxed);
+            table[147 + 136 * c + 4 * j].value.store(dsp::encode_band_frequency(kDefaultBandHz[j]), std::memory_order_relaxed);
 }
 
 }  // namespace qrt::gui

@@ -96,9 +96,8 @@ MixerInputs mixer_inputs(int input_source);
 
 // First default centre frequencies of the EQ bands, in hertz.
 inline constexpr int kDefaultBandHz[15] = {40, 63, 125, 250, 400, 630, 800, 1250, 2000, 3150, 5000, 6300, 8000, 12500, 16000};
-// Frequency encoding of the slots: below 100 Hz tenths of a hertz with bit 15 set.
-std::uint16_t encode_frequency(double hz);
-// Band frequency slots of the six outputs take the default centres (values only).
+// Band frequency slots of the six outputs take the default centres (values only), in the
+// slots' band frequency encoding.
 void write_default_band_frequencies(link::ParamTable& table);
 
 }  // namespace qrt::gui

@@ -71,8 +71,7 @@ public:
     static constexpr int kItemAttack = 101;
 
     static constexpr double kDefaultQ = 5.7;
-    static constexpr std::array<double, kBands> kResetFrequencies{40,   63,   125,  250,  400,  630,  800, 1250,
-                                                                  2000, 3150, 5000, 6300, 8000, 12500, 16000};
+    static constexpr const auto& kResetFrequencies = kDefaultBandHz;  // the default band centres
     static constexpr std::array<int, 6> kAttackValues{2, 4, 6, 8, 16, 32};
     static constexpr quint32 kRowHighlight = 0xFF00FF00;
     static constexpr quint32 kRowNormal = 0xFFF0F0F0;

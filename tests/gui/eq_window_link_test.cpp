@@ -20,13 +20,8 @@ namespace qrt::gui {
 namespace {
 
 using testing::process_until;
+using testing::send_mouse;
 
-void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
 
 TEST(EqWindowLink, DraggedHandleReachesTheAmplifierAndDeviceChangesComeBack)
 {
@@ -47,10 +42,10 @@ TEST(EqWindowLink, DraggedHandleReachesTheAmplifierAndDeviceChangesComeBack)
     CBex_ScopeALL* g = eq->graph();
     const QPoint from = g->handle_centre(2 + 3);
     const QPoint to(g->plot_rect().left() + g->x_of(600.0), g->zero_line() - g->plot_height() * 3 / 20);
-    mouse(g, QEvent::MouseButtonPress, from, Qt::LeftButton);
-    mouse(g, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
-    mouse(g, QEvent::MouseMove, to, Qt::LeftButton);
-    mouse(g, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    send_mouse(g, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send_mouse(g, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    send_mouse(g, QEvent::MouseMove, to, Qt::LeftButton);
+    send_mouse(g, QEvent::MouseButtonRelease, to, Qt::NoButton);
     const auto& band = g->elements(0)[2 + 3];
     const std::uint16_t frequency = dsp::encode_band_frequency(band.frequency);
     const std::uint16_t gain = dsp::encode_gain(band.gain);

@@ -70,20 +70,15 @@ public:
     }
 };
 
-void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
+using testing::send_mouse;
 
 // Press at from, move in a few steps to to, release there.
 void drag(QWidget* w, QPoint from, QPoint to)
 {
-    mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send_mouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton);
     for (int i = 1; i <= 4; ++i)
-        mouse(w, QEvent::MouseMove, from + (to - from) * i / 4, Qt::LeftButton);
-    mouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
+        send_mouse(w, QEvent::MouseMove, from + (to - from) * i / 4, Qt::LeftButton);
+    send_mouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
 void click(QWidget* w)
@@ -226,8 +221,8 @@ TEST_F(EqWindowTest, GainEditFaderAndWheelKeepGraphEditAndFaderTogether)
 
     // The wheel over the graph once band 6 is picked there: one step is 0.1 dB.
     const QPoint handle = eq->graph()->handle_centre(2 + 6);
-    mouse(eq->graph(), QEvent::MouseButtonPress, handle, Qt::LeftButton);
-    mouse(eq->graph(), QEvent::MouseButtonRelease, handle, Qt::NoButton);
+    send_mouse(eq->graph(), QEvent::MouseButtonPress, handle, Qt::LeftButton);
+    send_mouse(eq->graph(), QEvent::MouseButtonRelease, handle, Qt::NoButton);
     host.sent.clear();
     const double before = graph_gain(6);
     QWheelEvent wheel(QPointF(50, 50), QPointF(eq->graph()->mapToGlobal(QPoint(50, 50))), QPoint(), QPoint(0, 120),

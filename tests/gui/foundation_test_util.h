@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
 #include <QThread>
 #include <QWidget>
 
@@ -26,6 +28,15 @@ inline bool process_until(const std::function<bool()>& pred, int ms = 2000)
         QThread::msleep(1);
     }
     return true;
+}
+
+// A mouse event of type at a widget's point with the buttons held, delivered at once; for a
+// drag whose moves must carry the held button.
+inline void send_mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
 }
 
 class RecordingWindow : public MessageWindow<QWidget> {

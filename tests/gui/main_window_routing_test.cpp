@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/main_window_routing.h"
+#include "dsp/encodings.h"
 #include "link/channel_slots.h"
 
 namespace qrt::gui {
@@ -167,8 +168,8 @@ TEST_F(MainWindowTable, DefaultBandCentresUseTheFrequencyEncodingWithoutPending)
     EXPECT_EQ(table->value(155), 125);
     EXPECT_EQ(table->value(147 + 136 * 5 + 4 * 14), 16000);
     EXPECT_FALSE(pending(147));
-    EXPECT_EQ(encode_frequency(99.99), 32768 + 999);
-    EXPECT_EQ(encode_frequency(100.7), 100);
+    EXPECT_EQ(dsp::encode_band_frequency(99.99), 32768 + 999);
+    EXPECT_EQ(dsp::encode_band_frequency(100.7), 100);
 }
 
 }  // namespace
