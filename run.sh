@@ -14,8 +14,8 @@ if build/src/qrt812 devices | head -n 1 | grep -q 'USB HID (0)'; then
 fi
 
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
-  exec build/src/qrt812-console "${args[@]}" "$@"
+  exec build/src/gui/qrt812-console "${args[@]}" "$@"
 fi
 echo "No display: running headless and saving build/console.png."
-xvfb-run -a -s "-screen 0 1280x800x24" build/src/qrt812-console "${args[@]}" --screenshot build/console.png "$@"
+xvfb-run -a -s "-screen 0 1280x800x24" build/src/gui/qrt812-console "${args[@]}" --screenshot build/console.png "$@"
 echo "Saved build/console.png"

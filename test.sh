@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
-scripts/build.sh build
+scripts/build.sh build -DQRT_WERROR=ON
 ctest --test-dir build --output-on-failure -j2
 scripts/sanitize.sh address,undefined
 echo "test.sh: all tests passed"

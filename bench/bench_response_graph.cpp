@@ -1,9 +1,6 @@
 // Cost of the response graph on screen: composing a frame with six channels shown, and one
 // step of a band-handle drag (move, notify, recompute, compose), at 1x and 2x the design size,
 // and the same step inside the EQ window.
-#include "sim/demo_tuning.h"
-#include "sim/simulated_amplifier.h"  // before Qt: it names a member "slots"
-
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,17 +8,20 @@
 
 #include <array>
 
-#include "app/main_window_routing.h"
-#include "app/message_layer.h"
-#include "controls/bex_scope_all.h"
-#include "controls/gdi_button.h"
-#include "dsp/channel_slots.h"
-#include "dsp/win_eq_widget.h"
+#include "dsp/channel_elements.h"
+#include "gui/app/main_window_routing.h"
+#include "gui/app/message_layer.h"
+#include "gui/controls/image_button.h"
+#include "gui/controls/response_graph.h"
+#include "gui/windows/eq_window.h"
+#include "link/channel_slots.h"
 #include "link/param_table.h"
+#include "sim/demo_tuning.h"
+#include "sim/simulated_amplifier.h"
 
 namespace {
 
-using qrt::gui::CBex_ScopeALL;
+using qrt::gui::ResponseGraph;
 
 constexpr int kChannels = 6;
 constexpr QSize kDesignSize(925, 202);
@@ -30,14 +30,14 @@ constexpr std::array<double, 15> kBandFrequencies{40,   63,   125,  250,  400,  
 
 // The EQ window's configuration; every channel has both crossovers on and all 15 bands
 // boosted or cut, and every channel is shown.
-void configure(CBex_ScopeALL& graph, double scale)
+void configure(ResponseGraph& graph, double scale)
 {
     graph.resize(static_cast<int>(kDesignSize.width() * scale), static_cast<int>(kDesignSize.height() * scale));
     graph.set_scale(scale);
     graph.set_high_pass_range(19.7, 20600);
     graph.set_low_pass_range(19.7, 20600);
     graph.set_band_range(20, 20000);
-    graph.set_frequency_mode(CBex_ScopeALL::kModeWholeHertz);
+    graph.set_frequency_mode(ResponseGraph::kModeWholeHertz);
     graph.set_colors(0xFF00C000, 0xFF646464, 0xFFE0E0E0);
     graph.set_legend(kChannels, true);
     constexpr std::array<int, kChannels> kHighPass{20, 24, 26, 30, 22, 28};
@@ -65,7 +65,7 @@ void configure(CBex_ScopeALL& graph, double scale)
 class TableOwner : public qrt::gui::MessageWindow<QWidget> {
 public:
     qrt::link::ParamTable table;
-    qrt::gui::CWin_EQ* eq = nullptr;
+    qrt::gui::EqWindow* eq = nullptr;
     bool on_message(unsigned m, qintptr w, qintptr l) override
     {
         if (m != 22524 || !eq) return false;
@@ -77,7 +77,7 @@ public:
     }
 };
 
-void send_mouse(CBex_ScopeALL& graph, QEvent::Type type, QPoint at)
+void send_mouse(ResponseGraph& graph, QEvent::Type type, QPoint at)
 {
     QMouseEvent e(type, at, graph.mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                   Qt::LeftButton, Qt::NoModifier);
@@ -85,7 +85,7 @@ void send_mouse(CBex_ScopeALL& graph, QEvent::Type type, QPoint at)
 }
 
 // Presses band's handle, then times one mouse move to a new position per iteration.
-void drag_steps(benchmark::State& state, CBex_ScopeALL& graph, int band)
+void drag_steps(benchmark::State& state, ResponseGraph& graph, int band)
 {
     const QPoint start = graph.handle_centre(band + 2);
     send_mouse(graph, QEvent::MouseButtonPress, start);
@@ -104,7 +104,7 @@ void drag_steps(benchmark::State& state, CBex_ScopeALL& graph, int band)
 
 void BM_ComposeSixCurves(benchmark::State& state)
 {
-    CBex_ScopeALL graph(6024);
+    ResponseGraph graph(6024);
     configure(graph, static_cast<double>(state.range(0)));
     for (auto _ : state) {
         for (int c = 0; c < kChannels; ++c) graph.mark_changed(c);
@@ -116,7 +116,7 @@ BENCHMARK(BM_ComposeSixCurves)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark
 
 void BM_DragStep(benchmark::State& state)
 {
-    CBex_ScopeALL graph(6024);
+    ResponseGraph graph(6024);
     configure(graph, static_cast<double>(state.range(0)));
     graph.show();  // a drag repaints at once, which only a visible, exposed widget does
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
@@ -128,27 +128,29 @@ BENCHMARK(BM_DragStep)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMilli
 // edits and fader and hands three items to the main window, which stores and mirrors them.
 void BM_EqWindowDragStep(benchmark::State& state)
 {
-    using qrt::gui::CWin_EQ;
+    using qrt::gui::EqWindow;
     TableOwner owner;
     owner.table.initialise();
     qrt::sim::SimulatedAmplifier amplifier;  // its demonstration tuning: six real curves
     qrt::sim::apply_demo_tuning(amplifier);
-    for (int s = 0; s < qrt::dsp::kSlotCount; ++s) owner.table.write_value(s, amplifier.slot(s));
-    owner.resize(CWin_EQ::kDesignWidth, CWin_EQ::kDesignHeight);
-    auto* eq = new CWin_EQ(&owner);
+    for (int s = 0; s < qrt::link::kSlotCount; ++s) owner.table.write_value(s, amplifier.slot(s));
+    owner.resize(EqWindow::kDesignWidth, EqWindow::kDesignHeight);
+    auto* eq = new EqWindow(&owner);
     owner.eq = eq;
-    eq->setGeometry(0, 0, CWin_EQ::kDesignWidth, CWin_EQ::kDesignHeight);
+    eq->setGeometry(0, 0, EqWindow::kDesignWidth, EqWindow::kDesignHeight);
     eq->attach(owner.table, nullptr, &owner);
     for (int c = 5; c >= 0; --c) eq->select_eq_channel(c);  // each output's crossover types too
     for (int c = 1; c < 6; ++c) eq->graph()->set_channel_shown(c, true);
-    eq->button(CWin_EQ::kModeButton)->set_state(2);  // parametric: bands move freely
-    eq->on_control(CWin_EQ::kModeButton, 0, 0);
+    eq->button(EqWindow::kModeButton)->set_state(2);  // parametric: bands move freely
+    eq->on_control(EqWindow::kModeButton, 0, 0);
     owner.show();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    CBex_ScopeALL& graph = *eq->graph();
+    ResponseGraph& graph = *eq->graph();
     constexpr int kBand = 5;
     drag_steps(state, graph, kBand);
-    if (owner.table.value(qrt::dsp::band_slot(1, kBand) + 1) != owner.table.value(qrt::dsp::band_slot(0, kBand) + 1))
+    using qrt::link::band_slot;
+    constexpr int kFrequency = qrt::link::band_field::kFrequency;
+    if (owner.table.value(band_slot(1, kBand, kFrequency)) != owner.table.value(band_slot(0, kBand, kFrequency)))
         state.SkipWithError("the drag did not reach the table");
 }
 BENCHMARK(BM_EqWindowDragStep)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,7 @@
 // libFuzzer target: decodes arbitrary bytes as a mode file and as a scene, as a hostile file would be.
 // Build with -DFUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION for the reader too, or random inputs
 // rarely get past the checksum.
-#include "presets/zb_file_data.h"
+#include "presets/preset_file.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,12 +10,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    using qrt::presets::CZB_FileData;
+    using qrt::presets::PresetFile;
     const std::span<const std::uint8_t> file(data, size);
-    const std::vector<int> values(CZB_FileData::kValuesPerMode, 0x5A5A);
+    const std::vector<int> values(PresetFile::kValuesPerMode, 0x5A5A);
 
     // One object throughout, so each read also meets the state the previous one left.
-    CZB_FileData reader;
+    PresetFile reader;
     reader.read_mode_data(file);
     for (int mode : {0, 7}) {
         if (reader.read_scene_data(file, mode) == qrt::presets::kFileOk) {

@@ -10,6 +10,7 @@
 #include "cli/cli.h"
 #include "cli/device_session.h"
 #include "link/firmware_upgrade.h"
+#include "link/slot_space.h"
 #include "text/shared_rows.h"
 #include "text/text_row.h"
 #include "text/window_rows.h"
@@ -47,7 +48,7 @@ void expect_message(const std::vector<std::string>& shown, const text::TextRow& 
         throw ReportedFailure{};
 }
 
-int slot_arg(const std::string& s) { return static_cast<int>(parse_int(s, 0, 1933, "slot")); }
+int slot_arg(const std::string& s) { return static_cast<int>(parse_int(s, 0, link::kSlotCount - 1, "slot")); }
 int mode_arg(const std::string& s) { return static_cast<int>(parse_int(s, 1, 8, "mode")); }
 
 void set_mode_register(DeviceSession& d, int mode)
@@ -180,9 +181,9 @@ int run_device_command(const std::string& command, std::vector<std::string> args
     if (command == "read" || command == "modes")
         expect_count(args, 0, 0, command.c_str());
     else if (command == "get")
-        expect_count(args, 1, 1934, "get SLOT...");
+        expect_count(args, 1, link::kSlotCount, "get SLOT...");
     else if (command == "set")
-        assignments = parse_assignments(args), expect_count(args, 1, 1934, "set SLOT=VALUE...");
+        assignments = parse_assignments(args), expect_count(args, 1, link::kSlotCount, "set SLOT=VALUE...");
     else if (command == "save" || command == "load")
         expect_count(args, 1, 1, "save|load FILE.jib");
     else if (command == "scene")

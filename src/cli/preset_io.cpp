@@ -8,14 +8,14 @@
 
 namespace qrt::cli {
 
-using presets::CZB_FileData;
+using presets::PresetFile;
 using presets::FileResult;
 using json = nlohmann::json;
 
 namespace {
 
-constexpr int kValues = CZB_FileData::kValuesPerMode;
-constexpr int kModes = CZB_FileData::kSceneModeCount;
+constexpr int kValues = PresetFile::kValuesPerMode;
+constexpr int kModes = PresetFile::kSceneModeCount;
 constexpr int kNameBytes = 20;  // what the amplifier stores of a mode name
 
 std::string describe(FileResult r)
@@ -81,13 +81,13 @@ std::string mode_name(const LoadedPreset& preset, int mode_index)
 {
     const auto& block = preset.data->name_block();
     std::string name;
-    const std::size_t at = static_cast<std::size_t>(mode_index) * CZB_FileData::kNameEntryLength;
-    for (std::size_t i = at; i < block.size() && i < at + CZB_FileData::kNameEntryLength && block[i] != 0; ++i)
+    const std::size_t at = static_cast<std::size_t>(mode_index) * PresetFile::kNameEntryLength;
+    for (std::size_t i = at; i < block.size() && i < at + PresetFile::kNameEntryLength && block[i] != 0; ++i)
         name.push_back(static_cast<char>(block[i]));
     return name;
 }
 
-std::string saved_time_text(const CZB_FileData& data)
+std::string saved_time_text(const PresetFile& data)
 {
     const auto& t = data.read_time();
     char text[64];
@@ -164,7 +164,7 @@ void write_preset_from_json(const json& doc, const std::string& out_path)
     if (!has_extension(out_path, ext))
         throw std::runtime_error("a " + kind + " file must be written to a name ending in " + ext);
 
-    CZB_FileData data;
+    PresetFile data;
     data.set_device_type(int_field(doc, "device_type", 0, 0xFFFF, 0));
     data.set_lock_flag(static_cast<std::uint8_t>(int_field(doc, "lock", 0, 1, 0)));
     if (kind == "mode") {
@@ -176,7 +176,7 @@ void write_preset_from_json(const json& doc, const std::string& out_path)
     const json modes = doc.value("modes", json());
     if (!modes.is_array() || modes.size() != static_cast<std::size_t>(kModes))
         throw std::runtime_error("\"modes\" must be an array of 8 entries");
-    std::vector<std::uint8_t> names(CZB_FileData::kNameBlockLength, 0);
+    std::vector<std::uint8_t> names(PresetFile::kNameBlockLength, 0);
     std::vector<std::vector<int>> values;
     for (int m = 0; m < kModes; ++m) {
         const json& entry = modes[static_cast<std::size_t>(m)];
@@ -188,7 +188,7 @@ void write_preset_from_json(const json& doc, const std::string& out_path)
         if (!name.is_string() || name.get<std::string>().size() > static_cast<std::size_t>(kNameBytes))
             throw std::runtime_error(where + ".name must be a text of at most 20 bytes");
         const std::string n = name.get<std::string>();
-        std::copy(n.begin(), n.end(), names.begin() + m * CZB_FileData::kNameEntryLength);
+        std::copy(n.begin(), n.end(), names.begin() + m * PresetFile::kNameEntryLength);
     }
     check_result(data.prepare_scene(kValues), out_path);
     for (int m = 0; m < kModes; ++m)

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "presets/zb_file_data.h"
+#include "presets/preset_file.h"
 
 namespace qrt::cli {
 
@@ -14,17 +14,17 @@ enum class PresetKind { Mode, Scene };
 
 struct LoadedPreset {
     PresetKind kind = PresetKind::Mode;
-    std::unique_ptr<presets::CZB_FileData> data = std::make_unique<presets::CZB_FileData>();
+    std::unique_ptr<presets::PresetFile> data = std::make_unique<presets::PresetFile>();
 };
 
 // Reads FILE as the kind its extension names (.jib or .jis), or, without one of those,
 // as whichever kind it holds. Throws std::runtime_error with a one-line reason.
 LoadedPreset load_preset(const std::string& path);
 
-// The 1934 values of mode index (0..7 for a scene, 0 for a mode file).
+// Every slot value of mode index (0..7 for a scene, 0 for a mode file).
 std::vector<int> mode_values(const LoadedPreset& preset, int mode_index);
 std::string mode_name(const LoadedPreset& preset, int mode_index);
-std::string saved_time_text(const presets::CZB_FileData& data);
+std::string saved_time_text(const presets::PresetFile& data);
 
 nlohmann::json preset_to_json(const LoadedPreset& preset);
 // Validates the JSON completely before anything is written; throws with the reason.

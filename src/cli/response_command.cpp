@@ -6,7 +6,7 @@
 #include "cli/args.h"
 #include "cli/cli.h"
 #include "cli/preset_io.h"
-#include "dsp/channel_slots.h"
+#include "dsp/channel_elements.h"
 #include "dsp/filter_design.h"
 #include "dsp/response_grid.h"
 

@@ -1,4 +1,5 @@
-// Where each of the 136 parameters of an output channel lives in the slot space.
+// Where each parameter of an output channel lives in the slot space: the one map of the
+// channel slots that the windows, the routing, the presets, the CLI and the simulator use.
 #pragma once
 
 #include <array>
@@ -7,11 +8,13 @@
 namespace qrt::link {
 
 inline constexpr int kOutputChannels = 6;
-inline constexpr int kChannelParams = 136;
+inline constexpr int kChannelParams = 136;  // parameters of one output, indexed as below
+inline constexpr int kEqBands = 15;         // bands the windows edit (band records 0..14)
 
+// Index of each parameter within a channel's 136.
 namespace param {
 inline constexpr int kBandsFirst = 0;        // 0..123: band records of 4 (type, frequency, gain, Q)
-inline constexpr int kUsedBands = 15;        // the windows use bands 0..14 (p = 0..59)
+inline constexpr int kUsedBands = kEqBands;  // the windows use bands 0..14 (p = 0..59)
 inline constexpr int kOutputLevel = 124;     // level with polarity
 inline constexpr int kOutputMute = 125;      // never copied between channels
 inline constexpr int kLowPassFrequency = 126;
@@ -26,26 +29,56 @@ inline constexpr int kLimiterRelease = 134;
 inline constexpr int kLimiterAttack = 135;
 }  // namespace param
 
-using ChannelSlotTable = std::array<std::array<std::int32_t, kChannelParams>, kOutputChannels>;
+// The four fields of a band record, in slot order.
+namespace band_field {
+inline constexpr int kType = 0;
+inline constexpr int kFrequency = 1;
+inline constexpr int kGain = 2;
+inline constexpr int kQ = 3;
+}  // namespace band_field
 
-constexpr std::int32_t channel_param_slot(int c, int p)
+// Each output's filter block: 136 slots from 138, the crossovers first, then the bands.
+inline constexpr int kFilterBlockFirst = 138;
+inline constexpr int kFilterBlockStride = 136;
+
+constexpr int high_pass_type_slot(int c) { return kFilterBlockFirst + kFilterBlockStride * c; }
+constexpr int high_pass_frequency_slot(int c) { return high_pass_type_slot(c) + 1; }
+constexpr int high_pass_spare_slot(int c) { return high_pass_type_slot(c) + 2; }
+constexpr int low_pass_type_slot(int c) { return high_pass_type_slot(c) + 4; }
+constexpr int low_pass_frequency_slot(int c) { return high_pass_type_slot(c) + 5; }
+constexpr int low_pass_spare_slot(int c) { return high_pass_type_slot(c) + 6; }
+// Field f of band b (0..30) of output c.
+constexpr int band_slot(int c, int b, int f = band_field::kType) { return high_pass_type_slot(c) + 8 + 4 * b + f; }
+
+// Per-output slots outside the filter block.
+constexpr int output_mute_slot(int c) { return 2 + c; }
+constexpr int output_level_slot(int c) { return 26 + c; }
+constexpr int output_delay_slot(int c) { return 73 + c; }
+constexpr int limiter_release_slot(int c) { return 98 + 7 * c; }
+constexpr int limiter_attack_slot(int c) { return 99 + 7 * c; }
+constexpr int limiter_level_slot(int c) { return 100 + 7 * c; }
+
+// Slot of parameter p (see param) of output c.
+constexpr int channel_param_slot(int c, int p)
 {
-    if (p < 124) return 146 + 136 * c + p;
+    if (p < param::kOutputLevel) return band_slot(c, 0) + p;
     switch (p) {
-    case param::kOutputLevel: return 26 + c;
-    case param::kOutputMute: return 2 + c;
-    case param::kLowPassFrequency: return 143 + 136 * c;
-    case param::kLowPassType: return 142 + 136 * c;
-    case param::kLowPassSpare: return 144 + 136 * c;
-    case param::kHighPassFrequency: return 139 + 136 * c;
-    case param::kHighPassType: return 138 + 136 * c;
-    case param::kHighPassSpare: return 140 + 136 * c;
-    case param::kOutputDelay: return 73 + c;
-    case param::kLimiterLevel: return 100 + 7 * c;
-    case param::kLimiterRelease: return 98 + 7 * c;
-    default: return 99 + 7 * c;  // limiter attack
+    case param::kOutputLevel: return output_level_slot(c);
+    case param::kOutputMute: return output_mute_slot(c);
+    case param::kLowPassFrequency: return low_pass_frequency_slot(c);
+    case param::kLowPassType: return low_pass_type_slot(c);
+    case param::kLowPassSpare: return low_pass_spare_slot(c);
+    case param::kHighPassFrequency: return high_pass_frequency_slot(c);
+    case param::kHighPassType: return high_pass_type_slot(c);
+    case param::kHighPassSpare: return high_pass_spare_slot(c);
+    case param::kOutputDelay: return output_delay_slot(c);
+    case param::kLimiterLevel: return limiter_level_slot(c);
+    case param::kLimiterRelease: return limiter_release_slot(c);
+    default: return limiter_attack_slot(c);
     }
 }
+
+using ChannelSlotTable = std::array<std::array<std::int32_t, kChannelParams>, kOutputChannels>;
 
 constexpr ChannelSlotTable make_channel_slot_table()
 {
@@ -56,10 +89,11 @@ constexpr ChannelSlotTable make_channel_slot_table()
     return t;
 }
 
-// The constant table the main window copies linked channels through.
-inline constexpr ChannelSlotTable kChannelSlots = make_channel_slot_table();
+// The bands' default centre frequencies in hertz, as a reset writes them.
+inline constexpr int kDefaultBandCentresHz[kEqBands] = {40,   63,   125,  250,  400,  630,  800,  1250,
+                                                        2000, 3150, 5000, 6300, 8000, 12500, 16000};
 
-// Slot of field f (0 type, 1 frequency, 2 gain, 3 Q) of band b of channel c.
-constexpr std::int32_t band_slot(int c, int b, int f) { return 146 + 136 * c + 4 * b + f; }
+// The constant table linked channels are copied through.
+inline constexpr ChannelSlotTable kChannelSlots = make_channel_slot_table();
 
 }  // namespace qrt::link

@@ -12,7 +12,7 @@
 #include "link/frame.h"
 #include "link/link_engine.h"
 #include "link/slot_space.h"
-#include "presets/zb_file_data.h"
+#include "presets/preset_file.h"
 #include "text/shared_rows.h"
 #include "text/window_rows.h"
 
@@ -20,13 +20,15 @@ namespace qrt::link {
 
 namespace {
 
-using presets::CZB_FileData;
+using presets::PresetFile;
+// A mode file holds one value per slot; the file format keeps its own count.
+static_assert(PresetFile::kValuesPerMode == kSlotCount);
 namespace msg = text::link_messages;
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr int kNameBytesSent = 20;
 constexpr int kRepairPasses = 5;
-constexpr int kModeCompleteReads = 1933;   // a stored mode read with this many slots is whole
+constexpr int kModeCompleteReads = kSlotCount - 1;    // a stored mode read with this many slots is whole
 constexpr int kModeCompleteAcks = 1545;    // a stored mode written with this many acknowledged
 constexpr int kMarkerAttempts = 5;
 constexpr int kRecallAttempts = 3;
@@ -68,7 +70,7 @@ void save_mode_file(LinkEngine& link)
     std::array<std::uint16_t, kSlotCount> raw{};
     state.table.copy_out(raw.data());
     const std::vector<int> values(raw.begin(), raw.end());
-    CZB_FileData file;
+    PresetFile file;
     file.set_device_type(state.identity.device_type.load(kRelaxed));
     // The file component writes atomically, so a failure leaves no partial file behind;
     // the user still has to learn that nothing was saved.
@@ -78,7 +80,7 @@ void save_mode_file(LinkEngine& link)
 
 // Reads a mode file for a load and checks it may go to this device; false after the
 // message that says why not.
-bool read_loadable_mode_file(LinkEngine& link, const std::string& name, CZB_FileData& file, bool partial)
+bool read_loadable_mode_file(LinkEngine& link, const std::string& name, PresetFile& file, bool partial)
 {
     if (name.empty()) {
         say(link, text::kEnterFileName);
@@ -115,7 +117,7 @@ void send_loaded_slots(LinkEngine& link)
 
 void load_mode_file(LinkEngine& link)
 {
-    CZB_FileData file;
+    PresetFile file;
     if (!read_loadable_mode_file(link, link.job_parameters().file_name, file, false))
         return;
     const auto& values = file.mode_values();
@@ -130,7 +132,7 @@ void load_mode_file(LinkEngine& link)
 void load_partial_mode_file(LinkEngine& link)
 {
     const JobParameters params = link.job_parameters();
-    CZB_FileData file;
+    PresetFile file;
     if (!read_loadable_mode_file(link, params.file_name, file, true))
         return;
     const auto& values = file.mode_values();
@@ -208,8 +210,8 @@ void save_scene(LinkEngine& link)
     if (name.empty())
         return say(link, text::kEnterFileName);
     auto& state = link.state();
-    CZB_FileData file;
-    if (file.prepare_scene(CZB_FileData::kValuesPerMode) != presets::kFileOk)
+    PresetFile file;
+    if (file.prepare_scene(PresetFile::kValuesPerMode) != presets::kFileOk)
         return say(link, msg::kMachineSceneSaveFailed);
     store_current_mode_name(link);
     link.sleep(500);
@@ -234,15 +236,15 @@ void save_scene(LinkEngine& link)
 
 // Every check before the first byte goes to the device, so a bad file never leaves the
 // amplifier half loaded.
-bool read_loadable_scene(LinkEngine& link, const std::string& name, CZB_FileData& file)
+bool read_loadable_scene(LinkEngine& link, const std::string& name, PresetFile& file)
 {
     if (name.empty()) {
         say(link, text::kEnterFileName);
         return false;
     }
     const auto r = file.read_scene(name, kModeCount - 1);
-    if (r != presets::kFileOk || file.values_per_mode() != CZB_FileData::kValuesPerMode ||
-        file.value_count() < CZB_FileData::kValuesPerMode * kModeCount ||
+    if (r != presets::kFileOk || file.values_per_mode() != PresetFile::kValuesPerMode ||
+        file.value_count() < PresetFile::kValuesPerMode * kModeCount ||
         file.device_type() != link.state().identity.device_type.load(kRelaxed)) {
         say(link, text::kWrongFileVersion);
         return false;
@@ -284,7 +286,7 @@ void send_mode_name(LinkEngine& link, int mode, const std::vector<std::uint8_t>&
 {
     std::array<std::uint8_t, 1 + kNameBytesSent> payload{};
     payload[0] = static_cast<std::uint8_t>(mode);
-    const std::size_t from = static_cast<std::size_t>(mode - 1) * CZB_FileData::kNameEntryLength;
+    const std::size_t from = static_cast<std::size_t>(mode - 1) * PresetFile::kNameEntryLength;
     for (std::size_t i = 0; i < kNameBytesSent && from + i < name_block.size(); ++i)
         payload[1 + i] = name_block[from + i];
     link.send_and_wait(cmd::kTransferName, payload, link.timing().batch_wait);
@@ -300,7 +302,7 @@ bool mark_mode_complete(LinkEngine& link, int mode)
     return marker.pending.load(std::memory_order_acquire) == 0;
 }
 
-bool load_stored_mode(LinkEngine& link, const CZB_FileData& file, int mode)
+bool load_stored_mode(LinkEngine& link, const PresetFile& file, int mode)
 {
     ParamTable& transfer = link.state().transfer;
     transfer.clear();
@@ -332,7 +334,7 @@ void select_current_mode(LinkEngine& link)
 
 void load_scene(LinkEngine& link)
 {
-    CZB_FileData file;
+    PresetFile file;
     if (!read_loadable_scene(link, link.job_parameters().file_name, file))
         return;
     link.progress_show(text::tr(msg::kUpdateAllScenariosProgress), kSceneLoadSteps);

@@ -8,7 +8,7 @@
 
 #include "link/frame.h"
 #include "link/link_engine.h"
-#include "presets/utf8_path.h"
+#include "platform/utf8_path.h"
 #include "text/shared_rows.h"
 #include "text/window_rows.h"
 
@@ -245,7 +245,7 @@ PackageStatus decode_upgrade_package(std::span<const std::uint8_t> file, Upgrade
 PackageStatus read_upgrade_package(const std::string& path, UpgradePackage& out)
 {
     std::error_code ec;
-    const auto p = presets::utf8_path(path);
+    const auto p = platform::utf8_path(path);
     if (path.empty() || std::filesystem::is_directory(p, ec))
         return PackageStatus::CannotOpen;
     std::ifstream in(p, std::ios::binary);
@@ -288,7 +288,7 @@ bool write_upgrade_package(const std::string& path, int kind, std::span<const st
     if (path.empty() || image.size() > kMaxImageBytes)
         return false;
     const auto bytes = encode_upgrade_package(kind, image, std::random_device{}());
-    std::ofstream out(presets::utf8_path(path), std::ios::binary | std::ios::trunc);
+    std::ofstream out(platform::utf8_path(path), std::ios::binary | std::ios::trunc);
     if (!out)
         return false;
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -1,7 +1,7 @@
 // Frame building.
 #include "link/frame.h"
 
-#include "link/crc16.h"
+#include "platform/crc16.h"
 
 namespace qrt::link {
 
@@ -13,7 +13,7 @@ std::vector<std::uint8_t> build_frame(std::uint8_t command, std::span<const std:
     frame[1] = p > kMaxShortPayload ? 255 : static_cast<std::uint8_t>(p + 3);
     frame[2] = command;
     std::copy(payload.begin(), payload.end(), frame.begin() + 3);
-    const std::uint16_t crc = crc16(frame.data(), p + 3);
+    const std::uint16_t crc = platform::crc16(frame.data(), p + 3);
     frame[p + 3] = static_cast<std::uint8_t>(crc >> 8);
     frame[p + 4] = static_cast<std::uint8_t>(crc & 0xFF);
     return frame;

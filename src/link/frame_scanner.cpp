@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "link/crc16.h"
+#include "platform/crc16.h"
 
 namespace qrt::link {
 
@@ -70,7 +70,7 @@ void FrameScanner::scan_locked()
         }
         const std::size_t body = total - 2;
         const auto check = static_cast<std::uint16_t>(buffer_[i + body] << 8 | buffer_[i + body + 1]);
-        if (crc16(&buffer_[i], body) != check) {
+        if (platform::crc16(&buffer_[i], body) != check) {
             ++i;
             continue;
         }

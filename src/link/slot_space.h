@@ -8,7 +8,10 @@ inline constexpr int kTableRecords = 1944;    // records 1934..1943 are room, ne
 
 namespace slot {
 inline constexpr int kIdentity = 0;           // handshake done when the device reports 0x0FFF
-inline constexpr int kMasterLevel = 12;       // polled by the idle link
+inline constexpr int kMasterMute = 1;
+inline constexpr int kMasterLevel = 12;       // polled by the idle link; the first of the eight below
+inline constexpr int kSurround = 60;          // 3D on/off
+inline constexpr int kBassBoost = 61;         // DBB on/off
 inline constexpr int kModeComplete = 1546;    // transfer table only: end marker of a mode load
 inline constexpr int kInputSource = 1554;     // polled by the idle link
 inline constexpr int kDeviceOwnedA = 1559;    // device-owned: file loads leave it alone
@@ -19,6 +22,8 @@ inline constexpr int kControllerPresence = 1564;
 inline constexpr int kNoiseGate = 1565;
 inline constexpr int kDeviceAction = 1566;
 inline constexpr int kPolledC = 1568;
+// The master level is written to all eight of these slots at once.
+inline constexpr int kMasterLevelSlots[8] = {12, 13, 18, 19, 14, 15, 16, 17};
 }  // namespace slot
 
 inline constexpr unsigned kIdentityReady = 0x0FFF;

@@ -1,8 +1,8 @@
-#include "link/crc16.h"
+#include "platform/crc16.h"
 
 #include <array>
 
-namespace qrt::link {
+namespace qrt::platform {
 namespace {
 
 // Byte-at-a-time table of the bitwise routine; the parser runs over every received byte.
@@ -30,4 +30,4 @@ std::uint16_t crc16(const std::uint8_t* data, std::size_t size)
     return reg;
 }
 
-}  // namespace qrt::link
+}  // namespace qrt::platform

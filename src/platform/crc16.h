@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace qrt::link {
+namespace qrt::platform {
 
 std::uint16_t crc16(const std::uint8_t* data, std::size_t size);
 
-}  // namespace qrt::link
+}  // namespace qrt::platform

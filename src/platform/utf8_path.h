@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-namespace qrt::presets {
+namespace qrt::platform {
 
 // A narrow path would use the ANSI code page on Windows; the program's strings are UTF-8.
 inline std::filesystem::path utf8_path(const std::string& text)
@@ -12,4 +12,4 @@ inline std::filesystem::path utf8_path(const std::string& text)
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
-}  // namespace qrt::presets
+}  // namespace qrt::platform

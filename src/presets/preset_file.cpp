@@ -1,8 +1,8 @@
 // Encoding, decoding and checking of the raw image behind mode and scene files.
-#include "presets/zb_file_data.h"
+#include "presets/preset_file.h"
 
-#include "link/crc16.h"
-#include "presets/utf8_path.h"
+#include "platform/crc16.h"
+#include "platform/utf8_path.h"
 
 #include <algorithm>
 #include <array>
@@ -126,7 +126,7 @@ std::vector<int> get_values(const Bytes& raw, std::size_t at, std::size_t count)
 
 std::uint32_t image_crc(const Bytes& raw, std::size_t length)
 {
-    return link::crc16(raw.data(), length);
+    return platform::crc16(raw.data(), length);
 }
 
 // Undoes the pair encoding; unknown symbols become nibble 15 so the CRC rejects them.
@@ -154,8 +154,8 @@ ImageHeader read_header(const Bytes& raw)
     h.values_per_mode = get_signed(raw, kValuesPerModeAt);
     h.mode_count = get_signed(raw, kModeCountAt);
     h.name_length = get_signed(raw, kNameLengthAt);
-    if (h.name_length < 0 || h.name_length > CZB_FileData::kMaxNameBlockLength)
-        h.name_length = CZB_FileData::kMaxNameBlockLength;
+    if (h.name_length < 0 || h.name_length > PresetFile::kMaxNameBlockLength)
+        h.name_length = PresetFile::kMaxNameBlockLength;
     h.device_type = static_cast<int>(get_signed(raw, kDeviceTypeAt));
     h.reserved_a = static_cast<int>(get_signed(raw, kReservedAAt));
     h.reserved_b = static_cast<int>(get_signed(raw, kReservedBAt));
@@ -179,13 +179,13 @@ bool values_fit(const ImageHeader& h, std::size_t raw_size)
 // The load jobs read every slot of the table from a mode file.
 bool mode_layout_ok(const ImageHeader& h, std::size_t raw_size)
 {
-    return h.value_count >= CZB_FileData::kValuesPerMode && values_fit(h, raw_size);
+    return h.value_count >= PresetFile::kValuesPerMode && values_fit(h, raw_size);
 }
 
 // Each mode is read from index × values-per-mode, so modes must tile the values exactly.
 bool scene_layout_ok(const ImageHeader& h, std::size_t raw_size)
 {
-    if (h.values_per_mode < CZB_FileData::kValuesPerMode || h.mode_count < 1 ||
+    if (h.values_per_mode < PresetFile::kValuesPerMode || h.mode_count < 1 ||
         h.values_per_mode * h.mode_count != h.value_count || !values_fit(h, raw_size))
         return false;
     const std::int64_t name_end = crc_offset(h) + static_cast<std::int64_t>(kNameGap) + h.name_length;
@@ -216,9 +216,9 @@ bool contains_extension(const std::string& path, const std::string& extension)
 FileResult load_file(const std::string& path, Bytes& out)
 {
     std::error_code ec;
-    if (fs::is_directory(utf8_path(path), ec))
+    if (fs::is_directory(platform::utf8_path(path), ec))
         return kFileCannotOpen;
-    std::ifstream in(utf8_path(path), std::ios::binary);
+    std::ifstream in(platform::utf8_path(path), std::ios::binary);
     if (!in)
         return kFileCannotOpen;
     std::array<char, 65536> chunk;
@@ -246,14 +246,14 @@ bool replace_file(const std::string& path, const Bytes& bytes, std::mt19937& ran
 {
     std::error_code ec;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const fs::path temp = utf8_path(path + ".tmp" + std::to_string(random() % 1000000));
+        const fs::path temp = platform::utf8_path(path + ".tmp" + std::to_string(random() % 1000000));
         if (fs::exists(temp, ec))
             continue;
         if (!write_all(temp, bytes)) {
             fs::remove(temp, ec);
             return false;
         }
-        fs::rename(temp, utf8_path(path), ec);
+        fs::rename(temp, platform::utf8_path(path), ec);
         if (!ec)
             return true;
         fs::remove(temp, ec);
@@ -271,20 +271,20 @@ std::mt19937 seeded_generator()
 
 }  // namespace
 
-CZB_FileData::CZB_FileData() : creation_time_(local_now()), random_(seeded_generator()) {}
+PresetFile::PresetFile() : creation_time_(local_now()), random_(seeded_generator()) {}
 
-std::string CZB_FileData::complete_name(const std::string& path, const std::string& extension)
+std::string PresetFile::complete_name(const std::string& path, const std::string& extension)
 {
     return contains_extension(path, extension) ? path : path + extension;
 }
 
-void CZB_FileData::set_name_block(std::span<const std::uint8_t> names)
+void PresetFile::set_name_block(std::span<const std::uint8_t> names)
 {
     name_block_.assign(names.begin(), names.end());
 }
 
 // Filler everywhere, a fresh 20-symbol alphabet, and the fields every file shares.
-std::vector<std::uint8_t> CZB_FileData::new_raw_image(std::size_t size, int value_count)
+std::vector<std::uint8_t> PresetFile::new_raw_image(std::size_t size, int value_count)
 {
     Bytes raw(size);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -311,7 +311,7 @@ std::vector<std::uint8_t> CZB_FileData::new_raw_image(std::size_t size, int valu
 }
 
 // Plain preamble, two symbols per further byte, two arbitrary trailing bytes.
-std::vector<std::uint8_t> CZB_FileData::encode(const std::vector<std::uint8_t>& raw)
+std::vector<std::uint8_t> PresetFile::encode(const std::vector<std::uint8_t>& raw)
 {
     Bytes file(raw.begin(), raw.begin() + kPlainLength);
     file.reserve(kPlainLength + 2 * (raw.size() - kPlainLength) + 2);
@@ -326,14 +326,14 @@ std::vector<std::uint8_t> CZB_FileData::encode(const std::vector<std::uint8_t>& 
     return file;
 }
 
-FileResult CZB_FileData::save(const std::string& path, const char* extension,
+FileResult PresetFile::save(const std::string& path, const char* extension,
                               const std::vector<std::uint8_t>& raw)
 {
     const Bytes file = encode(raw);
     return replace_file(complete_name(path, extension), file, random_) ? kFileOk : kFileCannotCreate;
 }
 
-FileResult CZB_FileData::write_mode_file(const std::string& path, std::span<const int> values)
+FileResult PresetFile::write_mode_file(const std::string& path, std::span<const int> values)
 {
     if (path.empty())
         return kFileEmptyName;
@@ -348,7 +348,7 @@ FileResult CZB_FileData::write_mode_file(const std::string& path, std::span<cons
     return save(path, kModeExtension, raw);
 }
 
-FileResult CZB_FileData::prepare_scene(int values_per_mode)
+FileResult PresetFile::prepare_scene(int values_per_mode)
 {
     if (values_per_mode < 1 || values_per_mode > kMaxValuesPerMode)
         return kFileCannotCreate;
@@ -364,7 +364,7 @@ FileResult CZB_FileData::prepare_scene(int values_per_mode)
     return kFileOk;
 }
 
-FileResult CZB_FileData::store_mode(int mode_index, std::span<const int> values)
+FileResult PresetFile::store_mode(int mode_index, std::span<const int> values)
 {
     if (values_per_mode_ <= kValuesPerMode - 1 || all_values_.empty() ||
         values.size() < static_cast<std::size_t>(kValuesPerMode))
@@ -377,7 +377,7 @@ FileResult CZB_FileData::store_mode(int mode_index, std::span<const int> values)
     return kFileOk;
 }
 
-FileResult CZB_FileData::write_scene(const std::string& path)
+FileResult PresetFile::write_scene(const std::string& path)
 {
     if (path.empty())
         return kFileEmptyName;
@@ -398,7 +398,7 @@ FileResult CZB_FileData::write_scene(const std::string& path)
     return save(path, kSceneExtension, raw);
 }
 
-void CZB_FileData::take_header(const detail::ImageHeader& h)
+void PresetFile::take_header(const detail::ImageHeader& h)
 {
     header_length_ = static_cast<int>(h.header_length);
     mode_count_ = static_cast<int>(h.mode_count);
@@ -409,7 +409,7 @@ void CZB_FileData::take_header(const detail::ImageHeader& h)
     read_time_ = h.time;
 }
 
-FileResult CZB_FileData::read_mode_data(std::span<const std::uint8_t> file)
+FileResult PresetFile::read_mode_data(std::span<const std::uint8_t> file)
 {
     const auto raw = decode(file);
     if (!raw || raw->size() < kHeaderFieldsEnd)
@@ -423,7 +423,7 @@ FileResult CZB_FileData::read_mode_data(std::span<const std::uint8_t> file)
     return kFileOk;
 }
 
-FileResult CZB_FileData::read_scene_data(std::span<const std::uint8_t> file, int mode_index)
+FileResult PresetFile::read_scene_data(std::span<const std::uint8_t> file, int mode_index)
 {
     const auto raw = decode(file);
     if (!raw || raw->size() < kHeaderFieldsEnd)
@@ -447,7 +447,7 @@ FileResult CZB_FileData::read_scene_data(std::span<const std::uint8_t> file, int
     return kFileOk;
 }
 
-FileResult CZB_FileData::read_mode_file(const std::string& path)
+FileResult PresetFile::read_mode_file(const std::string& path)
 {
     if (path.empty())
         return kFileEmptyName;
@@ -457,7 +457,7 @@ FileResult CZB_FileData::read_mode_file(const std::string& path)
     return read_mode_data(file);
 }
 
-FileResult CZB_FileData::read_scene(const std::string& path, int mode_index)
+FileResult PresetFile::read_scene(const std::string& path, int mode_index)
 {
     if (path.empty())
         return kFileEmptyName;

@@ -39,7 +39,7 @@ struct DateTime {
     bool operator==(const DateTime&) const = default;
 };
 
-class CZB_FileData {
+class PresetFile {
 public:
     static constexpr int kValuesPerMode = 1934;   // slots of the device parameter table
     static constexpr int kSceneModeCount = 8;
@@ -52,7 +52,7 @@ public:
     static constexpr const char* kModeExtension = ".jib";
     static constexpr const char* kSceneExtension = ".jis";
 
-    CZB_FileData();  // takes the creation time (local time) used as every save's time stamp
+    PresetFile();  // takes the creation time (local time) used as every save's time stamp
 
     // Mode file: the first kValuesPerMode values, low 16 bits each.
     FileResult write_mode_file(const std::string& path, std::span<const int> values);

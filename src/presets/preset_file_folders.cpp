@@ -1,8 +1,8 @@
 // Where mode files and settings are looked for: the program's data folder and the per-user one.
-#include "presets/zb_file_data.h"
+#include "presets/preset_file.h"
 
 #include "platform/settings.h"
-#include "presets/utf8_path.h"
+#include "platform/utf8_path.h"
 
 #include <system_error>
 
@@ -18,7 +18,7 @@ constexpr const char* kLanguage = "Language";
 bool file_found(const std::string& path)
 {
     std::error_code ec;
-    const fs::path p = utf8_path(path);
+    const fs::path p = platform::utf8_path(path);
     return fs::exists(p, ec) && !fs::is_directory(p, ec);
 }
 
@@ -31,7 +31,7 @@ std::string in_fallback(const std::string& name)
 
 }  // namespace
 
-FileResult CZB_FileData::read_mode_file_with_fallback(const std::string& name)
+FileResult PresetFile::read_mode_file_with_fallback(const std::string& name)
 {
     FileResult result = read_mode_file(name);
     if (result != kFileCannotOpen)
@@ -43,7 +43,7 @@ FileResult CZB_FileData::read_mode_file_with_fallback(const std::string& name)
     return fallback.empty() ? result : read_mode_file(fallback);
 }
 
-bool CZB_FileData::mode_file_exists(const std::string& name)
+bool PresetFile::mode_file_exists(const std::string& name)
 {
     if (name.empty())
         return false;
@@ -55,7 +55,7 @@ bool CZB_FileData::mode_file_exists(const std::string& name)
 }
 
 // A file already gone counts as deleted; one that is found but cannot be removed does not.
-FileResult CZB_FileData::delete_mode_file(const std::string& name)
+FileResult PresetFile::delete_mode_file(const std::string& name)
 {
     if (name.empty())
         return kFileEmptyName;
@@ -66,28 +66,28 @@ FileResult CZB_FileData::delete_mode_file(const std::string& name)
             return kFileOk;
     }
     std::error_code ec;
-    fs::remove(utf8_path(target), ec);
+    fs::remove(platform::utf8_path(target), ec);
     return ec ? kFileCannotCreate : kFileOk;
 }
 
-std::string CZB_FileData::program_folder() { return platform::program_folder(); }
+std::string PresetFile::program_folder() { return platform::program_folder(); }
 
-std::string CZB_FileData::fallback_folder() { return platform::fallback_folder(); }
+std::string PresetFile::fallback_folder() { return platform::fallback_folder(); }
 
-bool CZB_FileData::folder_exists(const std::string& path) { return platform::folder_exists(path); }
+bool PresetFile::folder_exists(const std::string& path) { return platform::folder_exists(path); }
 
-bool CZB_FileData::create_folder(const std::string& path) { return platform::create_folder(path); }
+bool PresetFile::create_folder(const std::string& path) { return platform::create_folder(path); }
 
-bool CZB_FileData::write_setting(const std::string& base, const std::string& key, const std::string& text)
+bool PresetFile::write_setting(const std::string& base, const std::string& key, const std::string& text)
 {
     return platform::write_setting(base, key, text);
 }
 
-bool CZB_FileData::write_setting_number(const std::string& base, const std::string& key, int value)
+bool PresetFile::write_setting_number(const std::string& base, const std::string& key, int value)
 {
     return platform::write_setting_number(base, key, value);
 }
 
-int CZB_FileData::read_language_setting() { return platform::read_setting_number(kLanguage, kLanguage, -1); }
+int PresetFile::read_language_setting() { return platform::read_setting_number(kLanguage, kLanguage, -1); }
 
 }  // namespace qrt::presets

@@ -2,9 +2,10 @@
 // equaliser corrections of the kind an installer makes in a car.
 #include "sim/demo_tuning.h"
 
-#include "dsp/channel_slots.h"
+#include "dsp/channel_elements.h"
 #include "dsp/encodings.h"
 #include "dsp/filter_types.h"
+#include "link/channel_slots.h"
 #include "sim/simulated_amplifier.h"
 
 namespace qrt::sim {
@@ -44,15 +45,15 @@ void apply_demo_tuning(SimulatedAmplifier& amplifier)
     for (int c = 0; c < 6; ++c) {
         const Output& o = kOutputs[c];
         if (o.high_pass_code != 0) {
-            amplifier.set_slot(dsp::high_pass_type_slot(c), static_cast<std::uint16_t>(o.high_pass_code));
-            amplifier.set_slot(dsp::high_pass_frequency_slot(c), dsp::encode_crossover_frequency(o.high_pass));
+            amplifier.set_slot(link::high_pass_type_slot(c), static_cast<std::uint16_t>(o.high_pass_code));
+            amplifier.set_slot(link::high_pass_frequency_slot(c), dsp::encode_crossover_frequency(o.high_pass));
         }
         if (o.low_pass_code != 0) {
-            amplifier.set_slot(dsp::low_pass_type_slot(c), static_cast<std::uint16_t>(o.low_pass_code));
-            amplifier.set_slot(dsp::low_pass_frequency_slot(c), dsp::encode_crossover_frequency(o.low_pass));
+            amplifier.set_slot(link::low_pass_type_slot(c), static_cast<std::uint16_t>(o.low_pass_code));
+            amplifier.set_slot(link::low_pass_frequency_slot(c), dsp::encode_crossover_frequency(o.low_pass));
         }
         for (const Band& b : o.bands) {
-            const int s = dsp::band_slot(c, b.band);
+            const int s = link::band_slot(c, b.band);
             amplifier.set_slot(s + 1, dsp::encode_band_frequency(b.frequency));
             amplifier.set_slot(s + 2, dsp::encode_gain(b.gain));
             amplifier.set_slot(s + 3, dsp::encode_q(b.q));

@@ -103,7 +103,7 @@ void SimulatedAmplifier::set_slot(int s, std::uint16_t value)
         model_.write_live(s, value);
 }
 
-SlotValues SimulatedAmplifier::slots() const
+SlotValues SimulatedAmplifier::slot_values() const
 {
     std::lock_guard lock(mutex_);
     return model_.live_slots();

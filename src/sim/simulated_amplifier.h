@@ -74,7 +74,7 @@ public:
     // A change made on the amplifier itself (its own controls, another console); the PC
     // sees it at its next read-back.
     void set_slot(int s, std::uint16_t value);
-    SlotValues slots() const;
+    SlotValues slot_values() const;
     SlotValues mode_values(int mode) const;
     std::string mode_name(int mode) const;   // up to the first zero byte
     ModeName mode_name_bytes(int mode) const;

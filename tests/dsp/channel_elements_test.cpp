@@ -1,5 +1,8 @@
 // Element lists built from device slot values.
-#include "dsp/channel_slots.h"
+#include "dsp/channel_elements.h"
+
+#include "link/channel_slots.h"
+#include "link/slot_space.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +11,14 @@
 namespace qrt::dsp {
 namespace {
 
-TEST(ChannelSlots, DecodesTheCrossoverAndBandRecordsOfOneChannel) {
+using link::band_slot;
+using link::high_pass_frequency_slot;
+using link::high_pass_type_slot;
+using link::kSlotCount;
+using link::low_pass_frequency_slot;
+using link::low_pass_type_slot;
+
+TEST(ChannelElements, DecodesTheCrossoverAndBandRecordsOfOneChannel) {
     std::vector<std::uint16_t> slots(kSlotCount, 0);
     const int c = 5;  // the last channel's records end furthest into the table
     slots[static_cast<std::size_t>(high_pass_type_slot(c))] = 26;
@@ -43,7 +53,7 @@ TEST(ChannelSlots, DecodesTheCrossoverAndBandRecordsOfOneChannel) {
     EXPECT_EQ(band_slot(5, 14) + 3, 885);
 }
 
-TEST(ChannelSlots, ChannelOutsideTheSixGivesTheDefaults) {
+TEST(ChannelElements, ChannelOutsideTheSixGivesTheDefaults) {
     const std::vector<std::uint16_t> slots(kSlotCount, 1234);
     for (int c : {-1, 6, 19}) {
         const ElementList list = element_list_from_slots(slots.data(), c);

@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/message_layer.h"
+#include "gui/app/message_layer.h"
 
 namespace qrt::gui::testing {
 

@@ -2,7 +2,7 @@
 // end-to-end tests: started in English on a fast clock, stopped when it goes.
 #pragma once
 
-#include "link/link_engine.h"  // before Qt: it names a parameter `signals`
+#include "link/link_engine.h"
 #include "platform/clock.h"
 #include "sim/loopback_transport.h"
 #include "sim/simulated_amplifier.h"
@@ -11,9 +11,9 @@
 
 #include <memory>
 
-#include "app/gui_host.h"
-#include "app/velk_dlg.h"
-#include "foundation_test_util.h"
+#include "gui/app/gui_host.h"
+#include "gui/app/main_window.h"
+#include "gui/recording_window.h"
 #include "text/language.h"
 
 namespace qrt::gui::testing {
@@ -23,14 +23,14 @@ struct SimulatedConsole {
     {
         engine.set_transport(std::make_unique<sim::LoopbackTransport>(amplifier));
         dlg.attach(engine, host);
-        QObject::connect(&dlg, &CVelkDlg::link_event,
+        QObject::connect(&dlg, &MainWindow::link_event,
                          [this](int kind, qintptr) { refreshes += kind == link::linkmsg::kRefreshDone; });
         dlg.OnInitDialog();
         dlg.show();
     }
     ~SimulatedConsole()
     {
-        CVelkDlg::stop_link(engine);  // again, harmless, when the test stopped it itself
+        MainWindow::stop_link(engine);  // again, harmless, when the test stopped it itself
         text::set_language_index(saved_language);
     }
 
@@ -50,7 +50,7 @@ struct SimulatedConsole {
     const int saved_language = switch_to_english();  // before any window exists
     sim::SimulatedAmplifier amplifier;
     link::DeviceState state;
-    CVelkDlg dlg;
+    MainWindow dlg;
     GuiHost host{&dlg};
     platform::FastClock clock{10};
     link::LinkEngine engine{state, host, clock};

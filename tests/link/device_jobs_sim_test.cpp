@@ -14,12 +14,12 @@
 #include <thread>
 #include <vector>
 
-#include "../link/recording_host.h"
 #include "link/channel_slots.h"
 #include "link/file_jobs.h"
 #include "link/firmware_upgrade.h"
 #include "link/link_engine.h"
-#include "presets/zb_file_data.h"
+#include "presets/preset_file.h"
+#include "recording_host.h"
 #include "sim/loopback_transport.h"
 #include "sim/simulated_amplifier.h"
 #include "text/shared_rows.h"
@@ -30,7 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace msg = text::link_messages;
-using presets::CZB_FileData;
+using presets::PresetFile;
 using sim::SlotValues;
 using std::chrono::milliseconds;
 
@@ -209,7 +209,7 @@ private:
 std::string write_mode_file(const std::string& name, const SlotValues& v, int type = sim::kSimDeviceType,
                             std::uint8_t lock = 0)
 {
-    CZB_FileData file;
+    PresetFile file;
     file.set_device_type(type);
     file.set_lock_flag(lock);
     EXPECT_EQ(file.write_mode_file(name, std::vector<int>(v.begin(), v.end())), presets::kFileOk);
@@ -219,14 +219,14 @@ std::string write_mode_file(const std::string& name, const SlotValues& v, int ty
 // A scene of pattern(1..8) named "Stage k".
 std::string write_scene_file(const std::string& name, int type = sim::kSimDeviceType, std::uint8_t lock = 0)
 {
-    CZB_FileData file;
+    PresetFile file;
     EXPECT_EQ(file.prepare_scene(kSlotCount), presets::kFileOk);
-    std::vector<std::uint8_t> names(CZB_FileData::kNameBlockLength);
+    std::vector<std::uint8_t> names(PresetFile::kNameBlockLength);
     for (int m = 1; m <= kModeCount; ++m) {
         const SlotValues v = pattern(m);
         EXPECT_EQ(file.store_mode(m - 1, std::vector<int>(v.begin(), v.end())), presets::kFileOk);
         const std::string text = "Stage " + std::to_string(m);
-        std::copy(text.begin(), text.end(), names.begin() + (m - 1) * CZB_FileData::kNameEntryLength);
+        std::copy(text.begin(), text.end(), names.begin() + (m - 1) * PresetFile::kNameEntryLength);
     }
     file.set_name_block(names);
     file.set_device_type(type);
@@ -424,10 +424,10 @@ TEST_F(JobsTest, ModeFileSavedFromTheDeviceAndLoadedBack)
     JobParameters p;
     p.file_name = path("saved");
     run_job(job::kSaveModeFile, p);
-    CZB_FileData saved;
+    PresetFile saved;
     ASSERT_EQ(saved.read_mode_file(path("saved.jib")), presets::kFileOk);
     EXPECT_EQ(saved.device_type(), sim::kSimDeviceType);
-    const SlotValues device = amp.slots();
+    const SlotValues device = amp.slot_values();
     for (int s = 0; s < kSlotCount; ++s) {
         if (s != slot::kControllerPresence) {
             ASSERT_EQ(saved.mode_values()[s], device[s]) << "slot " << s;
@@ -445,7 +445,7 @@ TEST_F(JobsTest, ModeFileSavedFromTheDeviceAndLoadedBack)
 
     EXPECT_TRUE(host.box_texts().empty());
     EXPECT_TRUE(host.showed(tr(msg::kUpdateSceneDataProgress)));
-    const SlotValues after = amp.slots();
+    const SlotValues after = amp.slot_values();
     for (int s = 0; s < kSlotCount; ++s) {
         ASSERT_EQ(after[s], loaded_by_mode_file(s) ? other[s] : device[s]) << "slot " << s;
         if (loaded_by_mode_file(s)) {
@@ -489,7 +489,7 @@ TEST_F(JobsTest, ModeFileLoadsRefuseBadFilesBeforeSendingAnything)
         {write_mode_file(path("locked"), pattern(5), sim::kSimDeviceType, 1), &text::kDataHasPassword},
         {write_mode_file(path("foreign"), pattern(5), 0x0777), &text::kWrongFileVersion},
     };
-    const SlotValues before = amp.slots();
+    const SlotValues before = amp.slot_values();
     for (int k : {job::kLoadModeFile, job::kLoadPartialFile}) {
         for (const auto& [name, row] : cases) {
             JobParameters p;
@@ -499,7 +499,7 @@ TEST_F(JobsTest, ModeFileLoadsRefuseBadFilesBeforeSendingAnything)
             EXPECT_EQ(host.box_texts().back(), tr(*row)) << "job " << k << " " << name;
         }
     }
-    const SlotValues after = amp.slots();
+    const SlotValues after = amp.slot_values();
     for (int s = 0; s < kSlotCount; ++s) {
         if (s != slot::kControllerPresence) {
             ASSERT_EQ(after[s], before[s]) << "slot " << s;
@@ -543,7 +543,7 @@ TEST_F(JobsTest, PartialLoadWritesOnlyTheListedSlots)
     run_job(job::kLoadPartialFile, p);
 
     EXPECT_TRUE(host.box_texts().empty());
-    const SlotValues before = pattern(1), after = amp.slots();
+    const SlotValues before = pattern(1), after = amp.slot_values();
     for (int s = 1; s < kSlotCount; ++s) {
         if (s == slot::kControllerPresence || s == slot::kActiveMode)
             continue;
@@ -563,13 +563,13 @@ TEST_F(JobsTest, SceneOfAllModesSavedAndLoadedBack)
     p.file_name = path("machine");
     run_job(job::kSaveScene, p);
     ASSERT_EQ(host.box_texts(), std::vector<std::string>{tr(msg::kMachineSceneSaved)});
-    CZB_FileData saved;
+    PresetFile saved;
     ASSERT_EQ(saved.read_scene(path("machine.jis"), 0), presets::kFileOk);
     for (int m = 1; m <= kModeCount; ++m) {
         const SlotValues stored = amp.mode_values(m);
         for (int s = 0; s < kSlotCount; ++s)
             ASSERT_EQ(saved.all_mode_values()[(m - 1) * kSlotCount + s], stored[s]) << "mode " << m << " slot " << s;
-        const auto* name = saved.name_block().data() + (m - 1) * CZB_FileData::kNameEntryLength;
+        const auto* name = saved.name_block().data() + (m - 1) * PresetFile::kNameEntryLength;
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(name)), "Stage " + std::to_string(m));
     }
 

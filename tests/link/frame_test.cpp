@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "link/answers.h"
-#include "link/crc16.h"
 #include "link/device_state.h"
 #include "link/frame.h"
 #include "link/frame_scanner.h"
+#include "platform/crc16.h"
 
 using namespace qrt::link;
 using Bytes = std::vector<std::uint8_t>;
@@ -60,7 +60,7 @@ TEST(Frame, GoldenBytes)
 {
     EXPECT_EQ(frame(cmd::kRead, {0x00, 0x00}), (Bytes{0x80, 0x05, 0x06, 0x00, 0x00, 0x13, 0xC5}));
     const std::uint8_t check[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
-    EXPECT_EQ(crc16(check, sizeof check), 0x4B37);  // the Modbus check value
+    EXPECT_EQ(qrt::platform::crc16(check, sizeof check), 0x4B37);  // the Modbus check value
     Bytes p;
     append_write_entry(p, 1563, 0xB501);
     EXPECT_EQ(p, (Bytes{0x06, 0x1B, 0xB5, 0x01}));
@@ -73,7 +73,7 @@ TEST(Frame, LengthByteAndSize)
         const Bytes f = frame(cmd::kUpgradeChunk, Bytes(c.payload, 0x11));
         EXPECT_EQ(f.size(), c.payload + 5);
         EXPECT_EQ(f[1], c.length_byte) << c.payload;
-        const std::uint16_t crc = crc16(f.data(), f.size() - 2);  // covers the whole frame
+        const std::uint16_t crc = qrt::platform::crc16(f.data(), f.size() - 2);  // covers the whole frame
         EXPECT_EQ(f[f.size() - 2], crc >> 8);
         EXPECT_EQ(f[f.size() - 1], crc & 0xFF);
     }

@@ -14,14 +14,14 @@
 #include <random>
 #include <thread>
 
-#include "../link/fake_hid.h"
-#include "../link/recording_host.h"
+#include "fake_hid.h"
 #include "link/frame.h"
 #include "link/frame_scanner.h"
 #include "link/hid_transport.h"
 #include "link/link_engine.h"
 #include "link/serial_transport.h"
 #include "link/wifi_transport.h"
+#include "recording_host.h"
 #include "sim/hid_report_peer.h"
 #include "sim/loopback_transport.h"
 #include "sim/pty_server.h"
@@ -139,7 +139,7 @@ protected:
     }
     void expect_table_equals_device()
     {
-        const auto device = amp_.slots();
+        const auto device = amp_.slot_values();
         int differ = 0;
         for (int s = 0; s < kSlotCount; ++s)
             if (comparable(s) && state_->table.value(s) != device[s] && ++differ < 5)

@@ -2,6 +2,8 @@
 // modules on the loopback network (UDP discovery, TCP frames).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -443,8 +445,9 @@ TEST(WifiTransport, DirectConnectionCarriesFramesBothWays)
         payload[i] = static_cast<std::uint8_t>(i * 13);
     ASSERT_TRUE(transport.send(build_frame(cmd::kWrite, payload)));
     ASSERT_TRUE(eventually([&] { return module.frames().size() >= 2; }));
-    Bytes expected{cmd::kWrite};
-    expected.insert(expected.end(), payload.begin(), payload.end());
+    Bytes expected(payload.size() + 1);
+    expected[0] = cmd::kWrite;
+    std::copy(payload.begin(), payload.end(), expected.begin() + 1);
     EXPECT_EQ(module.frames().back(), expected);
 
     const std::size_t before = rig.link.frames().size();

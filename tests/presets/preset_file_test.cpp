@@ -1,7 +1,7 @@
 // Tests of mode and scene files: round trips, the on-disk layout, result codes and hostile files.
-#include "presets/zb_file_data.h"
+#include "presets/preset_file.h"
 
-#include "link/crc16.h"
+#include "platform/crc16.h"
 #include "platform/settings.h"
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-constexpr int kSlots = CZB_FileData::kValuesPerMode;
+constexpr int kSlots = PresetFile::kValuesPerMode;
 
 // ---- an independent codec, so crafted files do not depend on the code under test ----
 
@@ -68,7 +68,7 @@ Bytes craft_raw(const Crafted& c)
         raw[h + 2 * i] = static_cast<std::uint8_t>(c.values[i]);
         raw[h + 2 * i + 1] = static_cast<std::uint8_t>(c.values[i] >> 8);
     }
-    put32(raw, crc_at, link::crc16(raw.data(), crc_at));
+    put32(raw, crc_at, qrt::platform::crc16(raw.data(), crc_at));
     for (std::size_t i = 0; i < c.name_bytes; ++i)
         raw[crc_at + 100 + i] = static_cast<std::uint8_t>(i * 7 + 1);
     return raw;
@@ -129,7 +129,7 @@ protected:
     void SetUp() override
     {
         std::random_device rd;
-        dir_ = fs::temp_directory_path() / ("zb_file_test_" + std::to_string(rd()));
+        dir_ = fs::temp_directory_path() / ("preset_file_test_" + std::to_string(rd()));
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -161,10 +161,10 @@ TEST_F(PresetFiles, ModeFileRoundTripsValuesAndHeader)
 
     for (std::size_t c = 0; c < cases.size(); ++c) {
         SCOPED_TRACE("case " + std::to_string(c));
-        CZB_FileData writer;
+        PresetFile writer;
         writer.set_device_type(0xBEEF);
         ASSERT_EQ(writer.write_mode_file(path("m"), pattern(kSlots, cases[c].written)), kFileOk);
-        CZB_FileData reader;
+        PresetFile reader;
         ASSERT_EQ(reader.read_mode_file(path("m")), kFileOk);
         EXPECT_EQ(reader.mode_values(), pattern(kSlots, cases[c].read));
         EXPECT_EQ(reader.device_type(), 0xBEEF);
@@ -178,7 +178,7 @@ TEST_F(PresetFiles, ModeFileRoundTripsValuesAndHeader)
 
 TEST_F(PresetFiles, SceneRoundTripsEveryModeAndTheNames)
 {
-    CZB_FileData writer;
+    PresetFile writer;
     writer.set_device_type(7);
     ASSERT_EQ(writer.prepare_scene(kSlots), kFileOk);
     for (int m = 0; m < 8; ++m)
@@ -191,7 +191,7 @@ TEST_F(PresetFiles, SceneRoundTripsEveryModeAndTheNames)
 
     for (int m = 0; m < 8; ++m) {
         SCOPED_TRACE(m);
-        CZB_FileData reader;
+        PresetFile reader;
         ASSERT_EQ(reader.read_scene(path("all.jis"), m), kFileOk);
         EXPECT_EQ(reader.mode_values(), mode_pattern(m));
         EXPECT_EQ(reader.value_count(), 8 * kSlots);
@@ -208,7 +208,7 @@ TEST_F(PresetFiles, SceneRoundTripsEveryModeAndTheNames)
 
 TEST_F(PresetFiles, WrittenFilesHaveTheExactLayout)
 {
-    CZB_FileData data;
+    PresetFile data;
     data.set_device_type(0x1234);
     ASSERT_EQ(data.write_mode_file(path("m"), mode_pattern(3)), kFileOk);
     ASSERT_EQ(data.prepare_scene(kSlots), kFileOk);
@@ -242,7 +242,7 @@ TEST_F(PresetFiles, WrittenFilesHaveTheExactLayout)
         EXPECT_EQ(get32(*raw, 341), c.per_mode);
         EXPECT_EQ(get32(*raw, 351), c.modes);
         const std::size_t crc_at = 512 + 2 * c.values;
-        EXPECT_EQ(get32(*raw, crc_at), link::crc16(raw->data(), crc_at));
+        EXPECT_EQ(get32(*raw, crc_at), qrt::platform::crc16(raw->data(), crc_at));
     }
     const Bytes mode_file = read_bytes(path("m.jib"));
     const Bytes mode_raw = *decode_file(Bytes(mode_file.begin(), mode_file.end() - 2));
@@ -252,12 +252,12 @@ TEST_F(PresetFiles, WrittenFilesHaveTheExactLayout)
 TEST_F(PresetFiles, TwoSavesDifferButReadBackEqual)
 {
     const auto values = mode_pattern(1);
-    CZB_FileData data;
+    PresetFile data;
     ASSERT_EQ(data.write_mode_file(path("a"), values), kFileOk);
     ASSERT_EQ(data.write_mode_file(path("b"), values), kFileOk);
     EXPECT_NE(read_bytes(path("a.jib")), read_bytes(path("b.jib")));
     for (const char* name : {"a", "b"}) {
-        CZB_FileData reader;
+        PresetFile reader;
         ASSERT_EQ(reader.read_mode_file(path(name)), kFileOk);
         EXPECT_EQ(reader.mode_values(), values);
     }
@@ -265,12 +265,12 @@ TEST_F(PresetFiles, TwoSavesDifferButReadBackEqual)
 
 TEST_F(PresetFiles, LockFlagAndReservedWordsAreReportedNotJudged)
 {
-    CZB_FileData writer;
+    PresetFile writer;
     writer.set_lock_flag(1);
     writer.set_reserved_a(-5);
     writer.set_reserved_b(0x7FFF0000);
     ASSERT_EQ(writer.write_mode_file(path("locked"), mode_pattern(0)), kFileOk);
-    CZB_FileData reader;
+    PresetFile reader;
     ASSERT_EQ(reader.read_mode_file(path("locked")), kFileOk);
     EXPECT_EQ(reader.lock_flag(), 1);
     EXPECT_EQ(reader.reserved_a(), -5);
@@ -289,12 +289,12 @@ TEST(PresetNames, CompletionKeepsAnyCaseOfTheExtensionAnywhere)
     for (const Case& c : {Case{"x", ".jib", "x.jib"}, Case{"dir/LIVE.JIB", ".jib", "dir/LIVE.JIB"},
                           Case{"a.jib.old", ".jib", "a.jib.old"}, Case{"a.Jis", ".jib", "a.Jis.jib"},
                           Case{"all", ".jis", "all.jis"}, Case{"ALL.JIS", ".jis", "ALL.JIS"}})
-        EXPECT_EQ(CZB_FileData::complete_name(c.given, c.extension), c.used) << c.given;
+        EXPECT_EQ(PresetFile::complete_name(c.given, c.extension), c.used) << c.given;
 }
 
 TEST_F(PresetFiles, OperationsUseTheCompletedName)
 {
-    CZB_FileData data;
+    PresetFile data;
     ASSERT_EQ(data.write_mode_file(path("Upper.JIB"), mode_pattern(0)), kFileOk);
     ASSERT_EQ(data.write_mode_file(path("plain"), mode_pattern(0)), kFileOk);
     EXPECT_TRUE(fs::exists(path("Upper.JIB")));
@@ -308,7 +308,7 @@ TEST_F(PresetFiles, ResultCodesOfFailingOperations)
 {
     write_bytes(path("blocker"), {1, 2, 3});  // a file where a folder is needed
     fs::create_directories(path("folder.jib"));
-    CZB_FileData data;
+    PresetFile data;
     ASSERT_EQ(data.prepare_scene(kSlots), kFileOk);
     const auto values = mode_pattern(0);
     struct Case {
@@ -322,7 +322,7 @@ TEST_F(PresetFiles, ResultCodesOfFailingOperations)
         {"fallback empty name", [&] { return data.read_mode_file_with_fallback(""); }, kFileEmptyName},
         {"scene write empty", [&] { return data.write_scene(""); }, kFileEmptyName},
         {"scene read empty", [&] { return data.read_scene("", 0); }, kFileEmptyName},
-        {"delete empty", [&] { return CZB_FileData::delete_mode_file(""); }, kFileEmptyName},
+        {"delete empty", [&] { return PresetFile::delete_mode_file(""); }, kFileEmptyName},
         {"missing mode file", [&] { return data.read_mode_file(path("none")); }, kFileCannotOpen},
         {"missing scene", [&] { return data.read_scene(path("none"), 0); }, kFileCannotOpen},
         {"folder as file", [&] { return data.read_mode_file(path("folder.jib")); }, kFileCannotOpen},
@@ -339,7 +339,7 @@ TEST_F(PresetFiles, ResultCodesOfFailingOperations)
 
 TEST_F(PresetFiles, FailedSaveKeepsTheOldFileAndASaveReplacesItWhole)
 {
-    CZB_FileData data;
+    PresetFile data;
     ASSERT_EQ(data.write_mode_file(path("keep"), mode_pattern(1)), kFileOk);
     const Bytes before = read_bytes(path("keep.jib"));
     {
@@ -359,7 +359,7 @@ TEST_F(PresetFiles, FailedSaveKeepsTheOldFileAndASaveReplacesItWhole)
     EXPECT_EQ(entries(), 1u) << "the partial temporary file is removed";
 
     ASSERT_EQ(data.write_mode_file(path("keep"), mode_pattern(2)), kFileOk);
-    CZB_FileData reader;
+    PresetFile reader;
     ASSERT_EQ(reader.read_mode_file(path("keep")), kFileOk);
     EXPECT_EQ(reader.mode_values(), mode_pattern(2));
     EXPECT_EQ(entries(), 1u);
@@ -386,13 +386,13 @@ TEST(PresetScene, StoreModeChecksTheSceneAndTheIndex)
         {"larger modes", 2000, 7, kSlots, kFileOk},
     };
     for (const Case& c : cases) {
-        CZB_FileData data;
+        PresetFile data;
         if (c.prepare) {
             ASSERT_EQ(data.prepare_scene(c.prepare), kFileOk);
         }
         EXPECT_EQ(data.store_mode(c.index, std::span(values).first(c.count)), c.expected) << c.what;
     }
-    CZB_FileData data;
+    PresetFile data;
     EXPECT_EQ(data.prepare_scene(0), kFileCannotCreate);
     EXPECT_EQ(data.prepare_scene(-1), kFileCannotCreate);
     EXPECT_EQ(data.write_scene("/tmp/never"), kFileBadData) << "nothing to write";
@@ -400,12 +400,12 @@ TEST(PresetScene, StoreModeChecksTheSceneAndTheIndex)
 
 TEST_F(PresetFiles, SceneModeIndexOutsideTheFileIsSeven)
 {
-    CZB_FileData writer;
+    PresetFile writer;
     ASSERT_EQ(writer.prepare_scene(kSlots), kFileOk);
     ASSERT_EQ(writer.store_mode(2, mode_pattern(2)), kFileOk);
     ASSERT_EQ(writer.write_scene(path("s")), kFileOk);
     for (int index : {8, 9, -1}) {
-        CZB_FileData reader;
+        PresetFile reader;
         EXPECT_EQ(reader.read_scene(path("s"), index), kFileModeNotInFile) << index;
         EXPECT_EQ(reader.value_count(), 8 * kSlots) << "the scene itself is still read";
         EXPECT_EQ(reader.all_mode_values()[2 * kSlots + 5], mode_pattern(2)[5]);
@@ -416,7 +416,7 @@ TEST_F(PresetFiles, SceneModeIndexOutsideTheFileIsSeven)
 
 TEST_F(PresetFiles, DamagedFilesAreRejectedAndLeaveThePreviousData)
 {
-    CZB_FileData writer;
+    PresetFile writer;
     ASSERT_EQ(writer.write_mode_file(path("good"), mode_pattern(4)), kFileOk);
     const Bytes good = read_bytes(path("good.jib"));
     const auto other_symbol = [&](std::uint8_t s) { return good[20] == s ? good[21] : good[20]; };
@@ -442,7 +442,7 @@ TEST_F(PresetFiles, DamagedFilesAreRejectedAndLeaveThePreviousData)
     };
     for (const Case& c : cases) {
         write_bytes(path("bad.jib"), c.make());
-        CZB_FileData reader;
+        PresetFile reader;
         ASSERT_EQ(reader.read_mode_file(path("good")), kFileOk);
         EXPECT_EQ(reader.read_mode_file(path("bad")), kFileBadData) << c.what;
         EXPECT_EQ(reader.mode_values(), mode_pattern(4)) << c.what;
@@ -473,7 +473,7 @@ TEST(PresetHostile, ModeHeaderFieldsMustFitTheData)
         Crafted crafted;
         crafted.values = mode_pattern(6);
         c.change(crafted);
-        CZB_FileData reader;
+        PresetFile reader;
         const Bytes file = encode_file(craft_raw(crafted));
         ASSERT_EQ(reader.read_mode_data(file), c.expected) << c.what;
         if (c.expected == kFileOk) {
@@ -513,7 +513,7 @@ TEST(PresetHostile, SceneLayoutAndNameBlockLengthMustFitTheData)
         crafted.name_length = c.name_length;
         crafted.name_bytes = c.name_bytes;
         const Bytes raw = craft_raw(crafted);
-        CZB_FileData reader;
+        PresetFile reader;
         ASSERT_EQ(reader.read_scene_data(encode_file(raw), 1), c.expected) << c.what;
         if (c.expected != kFileOk)
             continue;
@@ -561,8 +561,8 @@ protected:
 
 TEST_F(PresetFolders, ReadLooksInTheDataFolderThenTheFallbackFolder)
 {
-    EXPECT_EQ(CZB_FileData::fallback_folder(), path("xdg/QRT812-XE/"));
-    CZB_FileData data;
+    EXPECT_EQ(PresetFile::fallback_folder(), path("xdg/QRT812-XE/"));
+    PresetFile data;
     EXPECT_EQ(data.read_mode_file_with_fallback(name_), kFileCannotOpen);
 
     ASSERT_EQ(data.write_mode_file(in_fallback(name_), mode_pattern(1)), kFileOk);
@@ -579,30 +579,30 @@ TEST_F(PresetFolders, ReadLooksInTheDataFolderThenTheFallbackFolder)
 
 TEST_F(PresetFolders, ExistsAndDeleteFallBackToTheUserFolder)
 {
-    CZB_FileData data;
-    EXPECT_FALSE(CZB_FileData::mode_file_exists(name_));
-    EXPECT_EQ(CZB_FileData::delete_mode_file(name_), kFileOk) << "a missing file counts as deleted";
+    PresetFile data;
+    EXPECT_FALSE(PresetFile::mode_file_exists(name_));
+    EXPECT_EQ(PresetFile::delete_mode_file(name_), kFileOk) << "a missing file counts as deleted";
 
     ASSERT_EQ(data.write_mode_file(in_fallback(name_), mode_pattern(0)), kFileOk);
     ASSERT_EQ(data.write_mode_file(path("given"), mode_pattern(0)), kFileOk);
-    EXPECT_TRUE(CZB_FileData::mode_file_exists(name_));
-    EXPECT_TRUE(CZB_FileData::mode_file_exists(path("given")));
+    EXPECT_TRUE(PresetFile::mode_file_exists(name_));
+    EXPECT_TRUE(PresetFile::mode_file_exists(path("given")));
 
-    EXPECT_EQ(CZB_FileData::delete_mode_file(path("given")), kFileOk);
+    EXPECT_EQ(PresetFile::delete_mode_file(path("given")), kFileOk);
     EXPECT_FALSE(fs::exists(path("given.jib")));
-    EXPECT_EQ(CZB_FileData::delete_mode_file(name_), kFileOk);
+    EXPECT_EQ(PresetFile::delete_mode_file(name_), kFileOk);
     EXPECT_FALSE(fs::exists(in_fallback(name_ + ".jib")));
-    EXPECT_FALSE(CZB_FileData::mode_file_exists(name_));
+    EXPECT_FALSE(PresetFile::mode_file_exists(name_));
 }
 
 TEST_F(PresetFolders, LanguageSettingRoundTripsAndIsMinusOneWhenAbsent)
 {
-    EXPECT_EQ(CZB_FileData::read_language_setting(), -1);
-    ASSERT_TRUE(CZB_FileData::write_setting_number("Language", "Language", 2));
-    EXPECT_EQ(CZB_FileData::read_language_setting(), 2);
-    EXPECT_TRUE(CZB_FileData::folder_exists(path("program/FileData/")));
-    EXPECT_TRUE(CZB_FileData::create_folder(path("made/deeper/")));
-    EXPECT_TRUE(CZB_FileData::folder_exists(path("made/deeper")));
+    EXPECT_EQ(PresetFile::read_language_setting(), -1);
+    ASSERT_TRUE(PresetFile::write_setting_number("Language", "Language", 2));
+    EXPECT_EQ(PresetFile::read_language_setting(), 2);
+    EXPECT_TRUE(PresetFile::folder_exists(path("program/FileData/")));
+    EXPECT_TRUE(PresetFile::create_folder(path("made/deeper/")));
+    EXPECT_TRUE(PresetFile::folder_exists(path("made/deeper")));
 }
 
 }  // namespace

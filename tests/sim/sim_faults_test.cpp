@@ -127,7 +127,7 @@ TEST(SimState, JsonRoundTripKeepsEverything)
 
         SimulatedAmplifier copy;
         ASSERT_TRUE(copy.load_state(path, &error)) << error;
-        EXPECT_EQ(copy.slots(), b.sim.slots());
+        EXPECT_EQ(copy.slot_values(), b.sim.slot_values());
         EXPECT_EQ(copy.active_mode(), 4);
         EXPECT_EQ(copy.protected_mask(), 1u << 4);
         for (int m = 1; m <= kModeCount; ++m) {
@@ -148,7 +148,7 @@ TEST(SimState, MissingFileIsAFreshDeviceAndBadFilesChangeNothing)
     SimulatedAmplifier sim;
     std::string error;
     EXPECT_TRUE(sim.load_state(temp_path("does-not-exist"), &error));
-    EXPECT_EQ(sim.slots(), device_defaults());
+    EXPECT_EQ(sim.slot_values(), device_defaults());
 
     const std::string path = temp_path("sim-bad");
     ASSERT_TRUE(sim.save_state(path, &error));

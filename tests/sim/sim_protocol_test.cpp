@@ -127,7 +127,7 @@ TEST(SimBulk, SendAllDeliversEverySlotInShortFrames)
     }
     const ParamTable& t = b.pc.state->table;
     EXPECT_EQ(t.count_received(), kSlotCount);
-    const auto live = b.sim.slots();
+    const auto live = b.sim.slot_values();
     for (int s = 0; s < kSlotCount; ++s)
         ASSERT_EQ(t.value(s), live[s]) << "slot " << s;
     EXPECT_EQ(t.value(500), 4242);
@@ -161,7 +161,7 @@ TEST(SimModes, BadModeNumbersAreIgnored)
     }
     EXPECT_TRUE(b.answers().empty());
     EXPECT_EQ(b.sim.active_mode(), 1);
-    EXPECT_EQ(b.sim.slots(), device_defaults());
+    EXPECT_EQ(b.sim.slot_values(), device_defaults());
 }
 
 TEST(SimModes, ModeInfoAndNameStoreReachThePcNameTable)
@@ -214,7 +214,7 @@ TEST(SimActions, FactoryResetRestoresEverythingAndIsEchoed)
     EXPECT_EQ(answers[0].payload, (Bytes{0x83, 0x4F, 0xD7, 0xF3}));
     EXPECT_EQ(b.sim.active_mode(), 1);
     EXPECT_EQ(b.sim.protected_mask(), 0u);
-    EXPECT_EQ(b.sim.slots(), device_defaults());
+    EXPECT_EQ(b.sim.slot_values(), device_defaults());
     for (int m = 1; m <= kModeCount; ++m) {
         EXPECT_EQ(b.sim.mode_values(m), device_defaults()) << m;
         EXPECT_EQ(b.sim.mode_name(m), "Mode" + std::to_string(m));

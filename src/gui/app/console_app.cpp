@@ -1,5 +1,6 @@
 // Single-instance guard and start-up language of the console.
-#include "app/velk_app.h"
+#include "gui/app/console_app.h"
+#include "gui/controls/row_text.h"
 
 #include <QDir>
 #include <QLocalSocket>
@@ -25,28 +26,28 @@ QString runtime_folder()
 
 }  // namespace
 
-CVelkApp::CVelkApp(QString name, QObject* parent) : QObject(parent), name_(std::move(name))
+ConsoleApp::ConsoleApp(QString name, QObject* parent) : QObject(parent), name_(std::move(name))
 {
     notice_ = [](const QString& text) {
         QMessageBox box(QMessageBox::Information, QString::fromUtf8(text::kDeviceModel), text, QMessageBox::Ok);
         box.exec();
     };
-    connect(&server_, &QLocalServer::newConnection, this, &CVelkApp::on_new_connection);
+    connect(&server_, &QLocalServer::newConnection, this, &ConsoleApp::on_new_connection);
 }
 
-CVelkApp::~CVelkApp()
+ConsoleApp::~ConsoleApp()
 {
     server_.close();
 }
 
-int CVelkApp::choose_language()
+int ConsoleApp::choose_language()
 {
     const int index = text::choose_language_at_start();
     text::set_language_index(index);
     return text::language_index();
 }
 
-bool CVelkApp::claim_single_instance()
+bool ConsoleApp::claim_single_instance()
 {
     lock_ = std::make_unique<QLockFile>(runtime_folder() + QLatin1Char('/') + name_ + QStringLiteral(".lock"));
     // A lock left by a crashed instance is taken over; QLockFile checks the owner's pid.
@@ -65,11 +66,11 @@ bool CVelkApp::claim_single_instance()
         socket.waitForBytesWritten(1000);
         socket.disconnectFromServer();
     }
-    notice_(QString::fromUtf8(text::tr(text::kProgramIsRunning)));
+    notice_(row_text(text::kProgramIsRunning));
     return false;
 }
 
-void CVelkApp::on_new_connection()
+void ConsoleApp::on_new_connection()
 {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -78,7 +79,7 @@ void CVelkApp::on_new_connection()
     }
 }
 
-void CVelkApp::bring_forward()
+void ConsoleApp::bring_forward()
 {
     if (!main_window_)
         return;

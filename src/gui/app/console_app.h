@@ -14,12 +14,12 @@ class QWidget;
 
 namespace qrt::gui {
 
-class CVelkApp : public QObject {
+class ConsoleApp : public QObject {
     Q_OBJECT
 public:
     // name: the instance's lock and socket name; "QRT812-XE" in the product.
-    explicit CVelkApp(QString name = QStringLiteral("QRT812-XE"), QObject* parent = nullptr);
-    ~CVelkApp() override;
+    explicit ConsoleApp(QString name = QStringLiteral("QRT812-XE"), QObject* parent = nullptr);
+    ~ConsoleApp() override;
 
     // Chooses the start-up language (stored, else the system's) and makes it current.
     static int choose_language();

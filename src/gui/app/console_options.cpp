@@ -1,5 +1,5 @@
 // Parsing qrt812-console's options and opening the transport they name.
-#include "app/console_options.h"
+#include "gui/app/console_options.h"
 
 #include "link/hid_backend.h"
 #include "link/hid_transport.h"

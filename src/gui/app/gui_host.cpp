@@ -1,8 +1,8 @@
 // The console's host: the link's calls, marshalled onto the GUI thread.
-#include "app/gui_host.h"
+#include "gui/app/gui_host.h"
 
-#include "app/jin_du_tiao.h"
-#include "app/message_layer.h"
+#include "gui/app/message_layer.h"
+#include "gui/windows/progress_window.h"
 #include "text/text_row.h"
 
 #include <QApplication>
@@ -55,7 +55,7 @@ platform::Answer answer_for(QMessageBox::StandardButton b, platform::Buttons but
 }  // namespace
 
 GuiHost::GuiHost(QWidget* main_window)
-    : main_window_(main_window), progress_(new CJinDuTiao(main_window)), anchor_(std::make_unique<CallTarget>())
+    : main_window_(main_window), progress_(new ProgressWindow(main_window)), anchor_(std::make_unique<CallTarget>())
 {
 }
 

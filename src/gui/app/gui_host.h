@@ -1,8 +1,8 @@
 // The console's host: carries the link's messages, message boxes and progress calls onto the GUI thread.
 #pragma once
 
-#include "app/jin_du_tiao.h"
-#include "app/message_layer.h"
+#include "gui/app/message_layer.h"
+#include "gui/windows/progress_window.h"
 #include "platform/host.h"
 
 #include <QObject>
@@ -44,7 +44,7 @@ public:
 
     QWidget* main_window() const { return main_window_; }
     // GUI thread; null once the main window has destroyed it.
-    CJinDuTiao* progress_window() const { return progress_.data(); }
+    ProgressWindow* progress_window() const { return progress_.data(); }
 
     // The caption used when none is given: the main window's title, else "QRT812-XE".
     QString default_caption() const;
@@ -60,7 +60,7 @@ private:
     platform::Answer show_box(const QString& text, const QString& caption, platform::Buttons buttons);
 
     QWidget* const main_window_;
-    QPointer<CJinDuTiao> progress_;  // touched on the GUI thread only
+    QPointer<ProgressWindow> progress_;  // touched on the GUI thread only
     std::unique_ptr<CallTarget> anchor_;  // lives on the GUI thread; runs the marshalled calls
     std::atomic<bool> visible_{false};
 };

@@ -1,7 +1,7 @@
 // qrt812-console: the tuning console on the amplifier over USB HID (default), a serial
 // port, TCP or an in-process simulated amplifier; --screenshot grabs the ready window.
-#include "link/link_engine.h"  // before Qt: it names a parameter `signals`
-#include "app/console_options.h"
+#include "gui/app/console_options.h"
+#include "link/link_engine.h"
 #include "sim/simulated_amplifier.h"
 
 #include <QApplication>
@@ -9,34 +9,34 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/jin_du_tiao.h"  // gui_host.h needs the complete type for its QPointer
-#include "app/gui_host.h"
-#include "app/artwork.h"
-#include "app/velk_app.h"
-#include "app/velk_dlg.h"
+#include "gui/app/console_app.h"
+#include "gui/app/gui_host.h"
+#include "gui/app/main_window.h"
+#include "gui/artwork/artwork.h"
+#include "gui/windows/progress_window.h"  // gui_host.h needs the complete type for its QPointer
 #include "text/language.h"
 
 namespace {
 
 // Grabs the main window once it is connected and its first display refresh has finished.
-void arm_screenshot(qrt::gui::CVelkDlg& dlg, const qrt::gui::ConsoleOptions& options)
+void arm_screenshot(qrt::gui::MainWindow& window, const qrt::gui::ConsoleOptions& options)
 {
     const QString file = QString::fromStdString(options.screenshot_file);
     auto connected = std::make_shared<bool>(false);
-    QObject::connect(&dlg, &qrt::gui::CVelkDlg::link_event, &dlg, [&dlg, file, connected](int kind, qintptr value) {
+    QObject::connect(&window, &qrt::gui::MainWindow::link_event, &window, [&window, file, connected](int kind, qintptr value) {
         if (kind == qrt::link::linkmsg::kConnection)
             *connected = value == qrt::link::linkmsg::kConnected;
         if (kind != qrt::link::linkmsg::kRefreshDone || !*connected)
             return;
         // Let the refreshed controls paint before grabbing.
-        QTimer::singleShot(200, &dlg, [&dlg, file] {
-            const bool saved = dlg.grab().save(file, "PNG");
+        QTimer::singleShot(200, &window, [&window, file] {
+            const bool saved = window.grab().save(file, "PNG");
             if (!saved)
                 std::fprintf(stderr, "qrt812-console: cannot write %s\n", file.toLocal8Bit().constData());
             QCoreApplication::exit(saved ? 0 : 1);
         });
     });
-    QTimer::singleShot(options.screenshot_timeout_s * 1000, &dlg, [timeout = options.screenshot_timeout_s] {
+    QTimer::singleShot(options.screenshot_timeout_s * 1000, &window, [timeout = options.screenshot_timeout_s] {
         std::fprintf(stderr, "qrt812-console: no amplifier was ready within %d s\n", timeout);
         QCoreApplication::exit(2);
     });
@@ -56,15 +56,15 @@ int main(int argc, char** argv)
     }
 
     QApplication::setWindowIcon(qrt::gui::application_icon());
-    qrt::gui::CVelkApp velk;
-    qrt::gui::CVelkApp::choose_language();
-    if (!velk.claim_single_instance())
+    qrt::gui::ConsoleApp console;
+    qrt::gui::ConsoleApp::choose_language();
+    if (!console.claim_single_instance())
         return 0;
     qrt::gui::GuiHost::install_base_translator(qrt::text::language_index());
 
     qrt::link::DeviceState state;
-    qrt::gui::CVelkDlg dlg;
-    qrt::gui::GuiHost host(&dlg);
+    qrt::gui::MainWindow window;
+    qrt::gui::GuiHost host(&window);
     qrt::link::LinkEngine engine(state, host);
     std::unique_ptr<qrt::sim::SimulatedAmplifier> simulator;
     auto transport = qrt::gui::make_console_transport(*options, engine, simulator, error);
@@ -73,13 +73,13 @@ int main(int argc, char** argv)
         return 2;
     }
     engine.set_transport(std::move(transport));
-    dlg.attach(engine, host);
-    velk.set_main_window(&dlg);
+    window.attach(engine, host);
+    console.set_main_window(&window);
     if (!options->screenshot_file.empty())
-        arm_screenshot(dlg, *options);
-    dlg.OnInitDialog();
-    dlg.show();
+        arm_screenshot(window, *options);
+    window.OnInitDialog();
+    window.show();
     const int code = app.exec();
-    qrt::gui::CVelkDlg::stop_link(engine);
+    qrt::gui::MainWindow::stop_link(engine);
     return code;
 }

@@ -1,6 +1,5 @@
 // Main window start-up, the message box routine, and shut-down through the exit question.
-#include "link/link_engine.h"  // before Qt: it names a parameter `signals`
-#include "app/velk_dlg.h"
+#include "gui/app/main_window.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -9,24 +8,26 @@
 #include <atomic>
 #include <thread>
 
-#include "app/artwork.h"
-#include "app/win_test.h"
-#include "dsp/win_eq_widget.h"
+#include "gui/artwork/artwork.h"
+#include "gui/controls/row_text.h"
+#include "gui/windows/eq_window.h"
+#include "gui/windows/test_signal_dialog.h"
+#include "link/link_engine.h"
 #include "text/shared_rows.h"
 
 namespace qrt::gui {
 
-CVelkDlg::CVelkDlg(QWidget* parent) : MessageWindow<QWidget>(parent, Qt::Window | Qt::FramelessWindowHint)
+MainWindow::MainWindow(QWidget* parent) : MessageWindow<QWidget>(parent, Qt::Window | Qt::FramelessWindowHint)
 {
-    setObjectName(QStringLiteral("CVelkDlg"));
+    setObjectName(QStringLiteral("MainWindow"));
     setAttribute(Qt::WA_OpaquePaintEvent);  // painted whole from the background image
     create_controls();
 }
 
 // The owner stops the link (stop_link) before the window goes; the link may already be gone here.
-CVelkDlg::~CVelkDlg() = default;
+MainWindow::~MainWindow() = default;
 
-bool CVelkDlg::stop_link(link::LinkEngine& link)
+bool MainWindow::stop_link(link::LinkEngine& link)
 {
     std::atomic<bool> done{false};
     bool in_time = false;
@@ -42,7 +43,7 @@ bool CVelkDlg::stop_link(link::LinkEngine& link)
     return in_time;
 }
 
-void CVelkDlg::attach(link::LinkEngine& link, platform::Host& host)
+void MainWindow::attach(link::LinkEngine& link, platform::Host& host)
 {
     link_ = &link;
     host_ = &host;
@@ -50,11 +51,11 @@ void CVelkDlg::attach(link::LinkEngine& link, platform::Host& host)
     test_signals_ = new TestSignals(link.state().table, platform::real_clock(), this);
 }
 
-bool CVelkDlg::OnInitDialog()
+bool MainWindow::OnInitDialog()
 {
     setWindowIcon(application_icon());
     setWindowTitle(QString::fromUtf8(text::kDeviceModel));
-    mem_dc_.load_bitmap(resource_image(kMainBackground));
+    background_.load_bitmap(resource_image(kMainBackground));
     create_eq_window();
     post(this, msg::kRelabel, 0, 0);
     link_->start();
@@ -65,12 +66,12 @@ bool CVelkDlg::OnInitDialog()
     return true;
 }
 
-void CVelkDlg::create_eq_window()
+void MainWindow::create_eq_window()
 {
     if (eq_)
         return;
-    eq_ = new CWin_EQ(this);
-    eq_->attach(link_->state().table, &mem_dc_, this);
+    eq_ = new EqWindow(this);
+    eq_->attach(link_->state().table, &background_, this);
     eq_->set_asker([this](const QString& text, const QString& caption) {
         return message_box(text, caption, platform::Buttons::YesNo) == platform::Answer::Yes;
     });
@@ -78,28 +79,28 @@ void CVelkDlg::create_eq_window()
     eq_->show();
 }
 
-platform::Answer CVelkDlg::message_box(const QString& text, const QString& caption, platform::Buttons buttons)
+platform::Answer MainWindow::message_box(const QString& text, const QString& caption, platform::Buttons buttons)
 {
     const QString shown = caption.isEmpty() ? windowTitle() : caption;
     return host_->message_box(text.toStdString(), shown.toStdString(), buttons);
 }
 
-bool CVelkDlg::confirm_exit()
+bool MainWindow::confirm_exit()
 {
-    return message_box(QString::fromUtf8(text::tr(text::kAskExitProgram)), QString::fromUtf8(text::tr(text::kTip)),
+    return message_box(row_text(text::kAskExitProgram), row_text(text::kTip),
                        platform::Buttons::YesNo) == platform::Answer::Yes;
 }
 
-void CVelkDlg::shut_down()
+void MainWindow::shut_down()
 {
     closing_ = true;
     hide();
     stop_link(*link_);
-    mem_dc_.destroy();
+    background_.destroy();
     QThread::msleep(30);
 }
 
-void CVelkDlg::closeEvent(QCloseEvent* e)
+void MainWindow::closeEvent(QCloseEvent* e)
 {
     if (closing_) {
         e->accept();
@@ -113,7 +114,7 @@ void CVelkDlg::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
-void CVelkDlg::keyPressEvent(QKeyEvent* e)
+void MainWindow::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
     case Qt::Key_Escape:  // leaves only through the exit question

@@ -1,4 +1,4 @@
-// CVelkDlg: the main window. It owns every other window, starts and stops the device
+// MainWindow: the main window. It owns every other window, starts and stops the device
 // link, and routes the link's and the editing windows' numbered messages to the table.
 #pragma once
 
@@ -8,40 +8,27 @@
 #include <array>
 #include <functional>
 
-#include "app/message_layer.h"
-#include "controls/control_notify.h"
-#include "controls/mem_dc_class.h"
-#include "app/main_window_routing.h"
+#include "gui/app/main_window_routing.h"
+#include "gui/app/message_layer.h"
+#include "gui/app/window_messages.h"
+#include "gui/controls/control_notify.h"
+#include "gui/controls/design_layout.h"
+#include "gui/controls/offscreen_image.h"
 #include "platform/host.h"
 
 class QMenu;
-class TestSignals;
 
-// Declared only: link_engine.h must come before any Qt header (it names a parameter
-// `signals`), so each source file includes it first.
 namespace qrt::link {
 class LinkEngine;
 }
 
 namespace qrt::gui {
 
-class CGDI_Button;
-class CBex_ComboBox;
-class Cbex_CStatic;
-class CWin_EQ;
-
-// Message numbers the main window handles.
-namespace msg {
-inline constexpr unsigned kLink = 1025;
-inline constexpr unsigned kSelectChannel = 22324;
-inline constexpr unsigned kLinkCopyPrompt = 22424;
-inline constexpr unsigned kControlChanged = 22524;
-inline constexpr unsigned kRelabel = 22624;
-inline constexpr unsigned kFocusLeaves = 22724;
-inline constexpr unsigned kFirstButton = 3024;  // + i, i = 0..9
-inline constexpr unsigned kTitleLabel = 4024;
-inline constexpr unsigned kFirstCombo = 16124;  // + i, i = 0..2
-}  // namespace msg
+class ImageButton;
+class SkinnedComboBox;
+class SkinnedLabel;
+class EqWindow;
+class TestSignals;
 
 // Popup menu commands.
 namespace cmd {
@@ -58,7 +45,7 @@ inline constexpr int kLoadSceneFile = 1085;
 inline constexpr int kSaveSceneFile = 1086;
 }  // namespace cmd
 
-class CVelkDlg : public MessageWindow<QWidget>, public ControlParent {
+class MainWindow : public MessageWindow<QWidget>, public ControlParent {
     Q_OBJECT
 public:
     static constexpr int kDesignWidth = 1200;
@@ -67,8 +54,8 @@ public:
     static constexpr int kStatusButton = 3;
     static constexpr int kMixerButton = 4;
 
-    explicit CVelkDlg(QWidget* parent = nullptr);
-    ~CVelkDlg() override;
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The link and the host that delivers its messages here; before OnInitDialog.
     void attach(link::LinkEngine& link, platform::Host& host);
@@ -105,21 +92,20 @@ public:
     // Converts "name|*ext|name|*.*||" into Qt's "name(*ext);;name (*.*)".
     static QString qt_file_filter(const std::string& filter);
 
-    // Rectangles of a design rectangle at the current scale (buttons: height by scale_min).
+    // A button's design rectangle at the current scale: its height follows the smaller
+    // factor, so the skin keeps its shape when only the width grows.
     QRect scaled_button_rect(int left, int top, int right, int bottom) const;
 
-    CGDI_Button* button(int i) const { return buttons_[static_cast<std::size_t>(i)]; }
-    CBex_ComboBox* combo(int i) const { return combos_[static_cast<std::size_t>(i)]; }
-    Cbex_CStatic* title_label() const { return title_; }
+    ImageButton* button(int i) const { return buttons_[static_cast<std::size_t>(i)]; }
+    SkinnedComboBox* combo(int i) const { return combos_[static_cast<std::size_t>(i)]; }
+    SkinnedLabel* title_label() const { return title_; }
     QMenu* open_menu() const { return open_menu_; }
     int current_channel() const { return current_channel_; }
-    double scale_x() const { return scale_x_; }
-    double scale_y() const { return scale_y_; }
-    double scale_min() const { return scale_min_; }
-    CWin_EQ* eq_window() const { return eq_; }
+    const DesignLayout& layout() const { return layout_; }
+    EqWindow* eq_window() const { return eq_; }
     QRect eq_rect() const { return eq_rect_; }
     QRect chan_rect() const { return chan_rect_; }
-    const CMemDcClass& background() const { return mem_dc_; }
+    const OffscreenImage& background() const { return background_; }
     link::LinkEngine& link() { return *link_; }
 
 signals:
@@ -136,13 +122,13 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    // velk_dlg_layout.cpp
+    // main_window_layout.cpp
     void create_controls();
     void create_eq_window();
     void layout_controls();
     void place_buttons();
     void place_combos();
-    // velk_dlg_messages.cpp
+    // main_window_messages.cpp
     void on_link(int kind, qintptr value);
     void on_slot_changed(int slot);
     void on_connection(int state);
@@ -155,7 +141,7 @@ private:
     void fill_input_selector();
     void on_input_selected(int entry);
     void notify_slot(int slot);
-    // velk_dlg_menus.cpp
+    // main_window_menus.cpp
     void on_button(int i);
     void on_status_clicked();
     void show_menu(QMenu* menu, int button);
@@ -170,18 +156,16 @@ private:
 
     link::LinkEngine* link_ = nullptr;
     platform::Host* host_ = nullptr;
-    CMemDcClass mem_dc_;
-    std::array<CGDI_Button*, kButtonCount> buttons_{};
-    Cbex_CStatic* title_ = nullptr;
-    std::array<CBex_ComboBox*, 3> combos_{};
-    CWin_EQ* eq_ = nullptr;  // child widget, made at start-up
+    OffscreenImage background_;
+    std::array<ImageButton*, kButtonCount> buttons_{};
+    SkinnedLabel* title_ = nullptr;
+    std::array<SkinnedComboBox*, 3> combos_{};
+    EqWindow* eq_ = nullptr;  // child widget, made at start-up
     EmbeddedWindow* eq_window_ = nullptr;
     EmbeddedWindow* chan_window_ = nullptr;
     std::array<int, 3> combo_shown_{1, 0, 0};
     int current_channel_ = 0;
-    double scale_x_ = 1.0;
-    double scale_y_ = 1.0;
-    double scale_min_ = 1.0;
+    DesignLayout layout_{kDesignWidth, kDesignHeight};
     QRect eq_rect_;
     QRect chan_rect_;
     ChannelLinks links_;

@@ -1,7 +1,7 @@
 // Main window layout: controls placed from the 1200 x 680 design at the client's scale,
 // the background stretched to the client, and painting from it.
-#include "link/link_engine.h"  // before Qt: it names a parameter `signals`
-#include "app/velk_dlg.h"
+#include "gui/app/main_window.h"
+#include "link/link_engine.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -10,11 +10,12 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "app/artwork.h"
-#include "controls/bex_combo_box.h"
-#include "controls/bex_cstatic.h"
-#include "controls/gdi_button.h"
-#include "dsp/win_eq_widget.h"
+#include "gui/artwork/artwork.h"
+#include "gui/controls/image_button.h"
+#include "gui/controls/row_text.h"
+#include "gui/controls/skinned_combo_box.h"
+#include "gui/controls/skinned_label.h"
+#include "gui/windows/eq_window.h"
 #include "text/shared_rows.h"
 
 namespace qrt::gui {
@@ -24,7 +25,7 @@ namespace {
 struct DesignRect {
     int l, t, r, b;
 };
-constexpr DesignRect kButtonRects[CVelkDlg::kButtonCount] = {
+constexpr DesignRect kButtonRects[MainWindow::kButtonCount] = {
     {1089, 0, 1117, 20}, {1117, 0, 1145, 20}, {1145, 0, 1192, 20}, {1109, 32, 1192, 57}, {138, 32, 221, 57},
     {228, 32, 311, 57},  {318, 32, 401, 57},  {-40, -20, -40, -20}, {-40, -20, -40, -20}, {-40, -20, -40, -20},
 };
@@ -39,6 +40,8 @@ constexpr int kComboDropDown = 100;
 const QString kFont = QStringLiteral("微软雅黑");
 constexpr quint32 kCaptionLight = 0xFFF0F0F0;
 
+QRect scaled(const DesignLayout& layout, const DesignRect& d) { return layout.edges(d.l, d.t, d.r, d.b); }
+
 int button_image(int i)
 {
     switch (i) {
@@ -51,19 +54,16 @@ int button_image(int i)
 
 }  // namespace
 
-QRect CVelkDlg::scaled_button_rect(int l, int t, int r, int b) const
+QRect MainWindow::scaled_button_rect(int l, int t, int r, int b) const
 {
-    const int left = static_cast<int>(l * scale_x_);
-    const int top = static_cast<int>(t * scale_y_);
-    const int width = static_cast<int>((r - l) * scale_x_);
-    const int height = static_cast<int>((b - t) * scale_min_ + 0.5);
-    return QRect(left, top, width, height);
+    const QRect across = layout_.edges(l, t, r, b);
+    return QRect(across.left(), across.top(), across.width(), static_cast<int>((b - t) * layout_.scale_min() + 0.5));
 }
 
-void CVelkDlg::create_controls()
+void MainWindow::create_controls()
 {
     for (int i = 0; i < kButtonCount; ++i) {
-        auto* b = new CGDI_Button(static_cast<int>(msg::kFirstButton) + i, this);
+        auto* b = new ImageButton(static_cast<int>(msg::kFirstButton) + i, this);
         b->setObjectName(QStringLiteral("button%1").arg(i));
         b->set_index(i);
         b->set_text(QStringLiteral(" "));
@@ -71,89 +71,82 @@ void CVelkDlg::create_controls()
     }
     // The routing window the Mixer opens is not part of the console yet.
     buttons_[kMixerButton]->setEnabled(false);
-    title_ = new Cbex_CStatic(static_cast<int>(msg::kTitleLabel), this);
+    title_ = new SkinnedLabel(static_cast<int>(msg::kTitleLabel), this);
     title_->setObjectName(QStringLiteral("title"));
     for (int i = 0; i < 3; ++i) {
-        auto* c = new CBex_ComboBox(static_cast<int>(msg::kFirstCombo) + i, this);
+        auto* c = new SkinnedComboBox(static_cast<int>(msg::kFirstCombo) + i, this);
         c->setObjectName(QStringLiteral("combo%1").arg(i));
         combos_[static_cast<std::size_t>(i)] = c;
     }
     const text::TextRow* first_items[2] = {&text::kHighLevel, &text::kLowLevel};
     for (const auto* row : first_items)
-        combos_[0]->addItem(QString::fromUtf8(text::tr(*row)));
+        combos_[0]->addItem(row_text(*row));
     combos_[1]->addItems({QString::fromUtf8(text::kFourToSix), QString::fromUtf8(text::kTwoToSix)});
     combos_[2]->addItems({QString::fromUtf8(text::kLowPower), QString::fromUtf8(text::kHighPower)});
 }
 
-void CVelkDlg::place_buttons()
+void MainWindow::place_buttons()
 {
     for (int i = 0; i < kButtonCount; ++i) {
         const auto& d = kButtonRects[i];
-        CGDI_Button* b = buttons_[static_cast<std::size_t>(i)];
+        ImageButton* b = buttons_[static_cast<std::size_t>(i)];
         b->setGeometry(scaled_button_rect(d.l, d.t, d.r, d.b));
         if (controls_created_)
             continue;
-        b->set_images(resource_image(button_image(i)), &mem_dc_);
+        b->set_images(resource_image(button_image(i)), &background_);
         const int flags = kLayoutCentre | kLayoutVCentre | kLayoutSingleLine;
         if (i == kStatusButton)
-            b->set_caption_style(flags, static_cast<float>(12 * scale_min_), kFont, kCaptionLight, kCaptionLight);
+            b->set_caption_style(flags, layout_.font(12), kFont, kCaptionLight, kCaptionLight);
         else if (i <= 2 || i == 5)
-            b->set_caption_style(flags, static_cast<float>(14.5 * scale_min_), kFont, 0xC8FAFAFA, 0xC8000000);
+            b->set_caption_style(flags, layout_.font(14.5), kFont, 0xC8FAFAFA, 0xC8000000);
         else
-            b->set_caption_style(flags, static_cast<float>(14.5 * scale_min_), kFont, kCaptionLight, kCaptionLight);
+            b->set_caption_style(flags, layout_.font(14.5), kFont, kCaptionLight, kCaptionLight);
     }
     for (int i = 7; i < kButtonCount; ++i)
         buttons_[static_cast<std::size_t>(i)]->hide();
 }
 
-void CVelkDlg::place_combos()
+void MainWindow::place_combos()
 {
     int x = 10;
-    const int width = static_cast<int>(kComboWidth * scale_min_);
-    const int height = static_cast<int>(kComboHeight * scale_min_);
+    const int width = static_cast<int>(kComboWidth * layout_.scale_min());
+    const int height = static_cast<int>(kComboHeight * layout_.scale_min());
     for (int i = 0; i < 3; ++i) {
-        CBex_ComboBox* c = combos_[static_cast<std::size_t>(i)];
-        const int left = static_cast<int>((x + 10) * scale_x_);
-        const int top = combo_shown_[static_cast<std::size_t>(i)] ? static_cast<int>(kComboTop * scale_y_) : -1000;
+        SkinnedComboBox* c = combos_[static_cast<std::size_t>(i)];
+        const int left = layout_.x(x + 10);
+        const int top = combo_shown_[static_cast<std::size_t>(i)] ? layout_.y(kComboTop) : -1000;
         c->setGeometry(left, top, width, height);
         if (!controls_created_) {
-            c->set_skin(resource_image(kInputComboSkin), &mem_dc_, 3);
+            c->set_skin(resource_image(kInputComboSkin), &background_, 3);
             c->set_index(i);
             c->set_font_family(kFont);
             c->set_font_size(16);
             c->set_text_color(0xFAFAFA);
         }
-        c->setMaxVisibleItems(std::max(1, static_cast<int>(kComboDropDown * scale_min_) / std::max(1, height)));
+        c->setMaxVisibleItems(std::max(1, static_cast<int>(kComboDropDown * layout_.scale_min()) / std::max(1, height)));
         if (combo_shown_[static_cast<std::size_t>(i)])
             x += 10 + kComboWidth;
     }
 }
 
-void CVelkDlg::layout_controls()
+void MainWindow::layout_controls()
 {
-    scale_x_ = width() / double(kDesignWidth);
-    scale_y_ = height() / double(kDesignHeight);
-    scale_min_ = std::min(scale_x_, scale_y_);
-    if (!mem_dc_.loaded())
+    layout_.fit(size());
+    if (!background_.loaded())
         return;
     const QImage source = resource_image(kMainBackground);
-    mem_dc_.stretch(source, rect(), source.rect());
+    background_.stretch(source, rect(), source.rect());
 
     if (!controls_created_) {
-        title_->set_background(&mem_dc_);
-        title_->set_style(static_cast<float>(14 * scale_min_), kLayoutVCentre | kLayoutSingleLine, kCaptionLight, kFont);
+        title_->set_background(&background_);
+        title_->set_style(layout_.font(14), kLayoutVCentre | kLayoutSingleLine, kCaptionLight, kFont);
         title_->set_text(QString::fromUtf8(text::kDeviceModel));
     }
     place_buttons();
-    title_->setGeometry(QRect(QPoint(int(kTitleRect.l * scale_x_), int(kTitleRect.t * scale_y_)),
-                              QPoint(int(kTitleRect.r * scale_x_) - 1, int(kTitleRect.b * scale_y_) - 1)));
+    title_->setGeometry(scaled(layout_, kTitleRect));
     place_combos();
-    auto scaled = [this](const DesignRect& d) {
-        return QRect(QPoint(int(d.l * scale_x_), int(d.t * scale_y_)),
-                     QPoint(int(d.r * scale_x_) - 1, int(d.b * scale_y_) - 1));
-    };
-    eq_rect_ = scaled(kEqRect);
-    chan_rect_ = scaled(kChanRect);
+    eq_rect_ = scaled(layout_, kEqRect);
+    chan_rect_ = scaled(layout_, kChanRect);
     if (eq_) {
         eq_->setGeometry(eq_rect_);
         eq_->raise();  // over the channel window where the two overlap
@@ -162,16 +155,16 @@ void CVelkDlg::layout_controls()
     update();
 }
 
-void CVelkDlg::resizeEvent(QResizeEvent* e)
+void MainWindow::resizeEvent(QResizeEvent* e)
 {
     MessageWindow<QWidget>::resizeEvent(e);
     layout_controls();
 }
 
-void CVelkDlg::paintEvent(QPaintEvent* e)
+void MainWindow::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
-    if (!mem_dc_.loaded()) {
+    if (!background_.loaded()) {
         p.fillRect(e->rect(), QColor(0x1c, 0x1f, 0x23));
         return;
     }
@@ -182,13 +175,13 @@ void CVelkDlg::paintEvent(QPaintEvent* e)
         if (eq_window_) clip -= eq_rect_;
         p.setClipRegion(clip);
     }
-    p.drawImage(e->rect(), mem_dc_.image(), e->rect());
+    p.drawImage(e->rect(), background_.image(), e->rect());
     painted_once_ = true;
 }
 
-void CVelkDlg::mousePressEvent(QMouseEvent* e)
+void MainWindow::mousePressEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton && e->position().y() < kTitleStrip * scale_y_ && !isMaximized()) {
+    if (e->button() == Qt::LeftButton && e->position().y() < kTitleStrip * layout_.scale_y() && !isMaximized()) {
         setCursor(Qt::PointingHandCursor);
         // The window system moves the window where it can; otherwise follow the mouse.
         if (!(windowHandle() && windowHandle()->startSystemMove())) {
@@ -200,7 +193,7 @@ void CVelkDlg::mousePressEvent(QMouseEvent* e)
     MessageWindow<QWidget>::mousePressEvent(e);
 }
 
-void CVelkDlg::mouseMoveEvent(QMouseEvent* e)
+void MainWindow::mouseMoveEvent(QMouseEvent* e)
 {
     if (dragging_ && (e->buttons() & Qt::LeftButton)) {
         move(e->globalPosition().toPoint() - drag_offset_);
@@ -209,7 +202,7 @@ void CVelkDlg::mouseMoveEvent(QMouseEvent* e)
     MessageWindow<QWidget>::mouseMoveEvent(e);
 }
 
-void CVelkDlg::mouseReleaseEvent(QMouseEvent* e)
+void MainWindow::mouseReleaseEvent(QMouseEvent* e)
 {
     if (dragging_) {
         dragging_ = false;

@@ -1,18 +1,20 @@
 // Main window commands: the ten buttons, the scene and option menus, file commands,
 // language choice, factory reset and the tool windows.
-#include "link/link_engine.h"  // before Qt: it names a parameter `signals`
-#include "app/velk_dlg.h"
+#include "gui/app/main_window.h"
+#include "link/link_engine.h"
 
 #include <QFileDialog>
 #include <QMenu>
 
-#include "app/about_dlg.h"
-#include "app/jin_du_tiao.h"  // gui_host.h needs the complete type
-#include "app/gui_host.h"
-#include "app/noise_gate.h"
-#include "app/win_test.h"
-#include "app/win_in_vol.h"
-#include "controls/gdi_button.h"
+#include "gui/app/gui_host.h"
+#include "gui/controls/image_button.h"
+#include "gui/controls/row_text.h"
+#include "gui/windows/about_dialog.h"
+#include "gui/windows/input_volume_dialog.h"
+#include "gui/windows/noise_gate_dialog.h"
+#include "gui/windows/progress_window.h"  // gui_host.h needs the complete type
+#include "gui/windows/test_signal_dialog.h"
+#include "link/slot_space.h"
 #include "text/language.h"
 #include "text/shared_rows.h"
 
@@ -20,7 +22,6 @@ namespace qrt::gui {
 
 namespace {
 
-constexpr int kModeRegisterSlot = 1563;
 constexpr std::uint16_t kFileTransferBits = 0x0600;
 
 struct FileCommand {
@@ -45,7 +46,7 @@ QAction* add_command(QMenu* menu, const QString& text, int id)
 
 }  // namespace
 
-void CVelkDlg::on_button(int i)
+void MainWindow::on_button(int i)
 {
     switch (i) {
     case 0: showMinimized(); break;
@@ -55,7 +56,7 @@ void CVelkDlg::on_button(int i)
     case 5: scene_menu(); break;
     case 6: option_menu(); break;
     case 7: {
-        CWinTest test(*test_signals_, this);
+        TestSignalDialog test(*test_signals_, this);
         test.exec();
         break;
     }
@@ -65,13 +66,13 @@ void CVelkDlg::on_button(int i)
     }
 }
 
-void CVelkDlg::on_status_clicked()
+void MainWindow::on_status_clicked()
 {
-    CGDI_Button* status = buttons_[kStatusButton];
+    ImageButton* status = buttons_[kStatusButton];
     if (!link_->paused()) {
         link_->set_paused(true);
         status->set_state(1);
-        status->set_text(QString::fromUtf8(text::tr(text::kDisconnectedPaused)));
+        status->set_text(row_text(text::kDisconnectedPaused));
         return;
     }
     // Resuming starts a new connection: the link reports lost, then connected after it
@@ -80,7 +81,7 @@ void CVelkDlg::on_status_clicked()
     link_->drop_connection();
 }
 
-void CVelkDlg::show_menu(QMenu* menu, int button)
+void MainWindow::show_menu(QMenu* menu, int button)
 {
     QWidget* b = buttons_[static_cast<std::size_t>(button)];
     open_menu_ = menu;
@@ -92,7 +93,7 @@ void CVelkDlg::show_menu(QMenu* menu, int button)
         on_command(id);
 }
 
-void CVelkDlg::scene_menu()
+void MainWindow::scene_menu()
 {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("scene_menu"));
@@ -102,7 +103,7 @@ void CVelkDlg::scene_menu()
         {&text::kLoadMachineScene, cmd::kLoadSceneFile}, {&text::kSaveMachineScene, cmd::kSaveSceneFile},
     };
     for (const auto& [row, id] : items) {
-        QAction* a = add_command(menu, QString::fromUtf8(text::tr(*row)), id);
+        QAction* a = add_command(menu, row_text(*row), id);
         // The modes window that these two open is not part of the console yet.
         if (id == cmd::kLoadPreset || id == cmd::kSavePreset)
             a->setEnabled(false);
@@ -110,7 +111,7 @@ void CVelkDlg::scene_menu()
     show_menu(menu, 5);
 }
 
-void CVelkDlg::option_menu()
+void MainWindow::option_menu()
 {
     auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("option_menu"));
@@ -124,11 +125,11 @@ void CVelkDlg::option_menu()
         {&text::kInputVolume, cmd::kInputVolume}, {&text::kAbout, cmd::kAbout},
     };
     for (const auto& [row, id] : items)
-        add_command(menu, QString::fromUtf8(text::tr(*row)), id);
+        add_command(menu, row_text(*row), id);
     show_menu(menu, 6);
 }
 
-bool CVelkDlg::on_command(int id)
+bool MainWindow::on_command(int id)
 {
     if (id >= cmd::kLanguageFirst && id < cmd::kLanguageFirst + text::kLanguageCount) {
         choose_language(id - cmd::kLanguageFirst);
@@ -142,17 +143,17 @@ bool CVelkDlg::on_command(int id)
     switch (id) {
     case cmd::kFactoryReset: factory_reset(); return true;
     case cmd::kNoiseGate: {
-        CNoise_Gate gate(link_->state().table, this);
+        NoiseGateDialog gate(link_->state().table, this);
         gate.exec();
         return true;
     }
     case cmd::kAbout: {
-        CAboutDlg about(this);
+        AboutDialog about(this);
         about.exec();
         return true;
     }
     case cmd::kInputVolume: {
-        CWin_InVOL volume(link_->state().table, this);
+        InputVolumeDialog volume(link_->state().table, this);
         volume.exec();
         return true;
     }
@@ -160,7 +161,7 @@ bool CVelkDlg::on_command(int id)
     }
 }
 
-void CVelkDlg::choose_language(int index)
+void MainWindow::choose_language(int index)
 {
     text::set_language_index(index);
     text::store_language(index);
@@ -168,7 +169,7 @@ void CVelkDlg::choose_language(int index)
     post(this, msg::kRelabel, 0, 0);
 }
 
-QString CVelkDlg::qt_file_filter(const std::string& filter)
+QString MainWindow::qt_file_filter(const std::string& filter)
 {
     const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'), Qt::SkipEmptyParts);
     QStringList out;
@@ -179,7 +180,7 @@ QString CVelkDlg::qt_file_filter(const std::string& filter)
     return out.join(QStringLiteral(";;"));
 }
 
-void CVelkDlg::file_command(int id)
+void MainWindow::file_command(int id)
 {
     const FileCommand* f = nullptr;
     for (const auto& c : kFileCommands)
@@ -205,7 +206,7 @@ void CVelkDlg::file_command(int id)
         return;  // cancelled
     path = path.trimmed();
     if (path.isEmpty()) {
-        message_box(QString::fromUtf8(text::tr(text::kNoFiles)), windowTitle(), platform::Buttons::Ok);
+        message_box(row_text(text::kNoFiles), windowTitle(), platform::Buttons::Ok);
         return;
     }
     if (id == cmd::kLoadModeFile && !path.contains(suffix))
@@ -214,14 +215,14 @@ void CVelkDlg::file_command(int id)
     params.file_name = path.toStdString();
     link_->set_job_parameters(params);
     auto& table = link_->state().table;
-    table.write_value(kModeRegisterSlot, static_cast<std::uint16_t>(table.value(kModeRegisterSlot) | kFileTransferBits));
+    table.write_value(link::slot::kModeRegister, static_cast<std::uint16_t>(table.value(link::slot::kModeRegister) | kFileTransferBits));
     link_->queue_job(f->job);
 }
 
-void CVelkDlg::factory_reset()
+void MainWindow::factory_reset()
 {
-    const auto answer = message_box(QString::fromUtf8(text::tr(text::kFactoryResetWarning)),
-                                    QString::fromUtf8(text::tr(text::kWarning)), platform::Buttons::YesNo);
+    const auto answer = message_box(row_text(text::kFactoryResetWarning),
+                                    row_text(text::kWarning), platform::Buttons::YesNo);
     if (answer == platform::Answer::Yes)
         link_->queue_job(link::job::kFactoryReset);
 }

@@ -1,30 +1,31 @@
 // The main window's message map: device events, channel selection, control changes,
 // the link-copy prompt and re-labelling in the current language.
-#include "link/link_engine.h"  // before Qt: it names a parameter `signals`
+#include "gui/app/main_window.h"
+#include "link/link_engine.h"
 #include "link/wifi_transport.h"
-#include "app/velk_dlg.h"
 
-#include "app/prompting.h"
-#include "app/win_wifi_user.h"
-#include "controls/bex_combo_box.h"
-#include "controls/bex_cstatic.h"
-#include "controls/gdi_button.h"
+#include "gui/controls/image_button.h"
+#include "gui/controls/row_text.h"
+#include "gui/controls/skinned_combo_box.h"
+#include "gui/controls/skinned_label.h"
+#include "gui/windows/link_copy_prompt.h"
+#include "gui/windows/wifi_device_picker.h"
+#include "link/slot_space.h"
 #include "text/language.h"
 #include "text/shared_rows.h"
 
 namespace qrt::gui {
 
 namespace {
-constexpr int kChannelSelectSlot = 1562;
 constexpr int kChannels = 7;  // six outputs and the all-channel view
 }  // namespace
 
-void CVelkDlg::on_control(int id, int wparam, int lparam)
+void MainWindow::on_control(int id, int wparam, int lparam)
 {
     on_message(static_cast<unsigned>(id), wparam, lparam);
 }
 
-bool CVelkDlg::on_message(unsigned message, qintptr w, qintptr l)
+bool MainWindow::on_message(unsigned message, qintptr w, qintptr l)
 {
     if (message >= msg::kFirstButton && message < msg::kFirstButton + kButtonCount) {
         on_button(static_cast<int>(message - msg::kFirstButton));
@@ -46,7 +47,7 @@ bool CVelkDlg::on_message(unsigned message, qintptr w, qintptr l)
     }
 }
 
-void CVelkDlg::on_link(int kind, qintptr value)
+void MainWindow::on_link(int kind, qintptr value)
 {
     switch (kind) {
     case link::linkmsg::kSlotChanged: on_slot_changed(static_cast<int>(value)); break;
@@ -57,11 +58,11 @@ void CVelkDlg::on_link(int kind, qintptr value)
     emit link_event(kind, value);
 }
 
-void CVelkDlg::on_slot_changed(int slot)
+void MainWindow::on_slot_changed(int slot)
 {
     if (!link::ParamTable::is_slot(slot))
         return;
-    if (slot == kInputSourceSlot) {
+    if (slot == link::slot::kInputSource) {
         const int value = link_->state().table.value(slot);
         last_input_value_ = value;
         // Follows the device whenever the shown entry differs, also when a local change
@@ -71,7 +72,7 @@ void CVelkDlg::on_slot_changed(int slot)
             combos_[0]->set_selected(entry);  // the face shows the selected item
         return;
     }
-    if (slot == kChannelSelectSlot) {
+    if (slot == link::slot::kActiveMode) {
         if (eq_window_) eq_window_->show_channel(current_channel_);
         return;
     }
@@ -85,24 +86,24 @@ void CVelkDlg::on_slot_changed(int slot)
         eq_window_->channel_slot_changed(slot);
 }
 
-void CVelkDlg::on_connection(int state)
+void MainWindow::on_connection(int state)
 {
-    CGDI_Button* status = buttons_[kStatusButton];
+    ImageButton* status = buttons_[kStatusButton];
     const bool connected = state == link::linkmsg::kConnected;
     status->set_state(connected ? 2 : 1);
-    status->set_text(QString::fromUtf8(text::tr(connected ? text::kConnected : text::kDisconnected)));
+    status->set_text(row_text(connected ? text::kConnected : text::kDisconnected));
     title_->set_text(QString::fromUtf8(text::kDeviceModel));
 }
 
-void CVelkDlg::choose_wifi_device()
+void MainWindow::choose_wifi_device()
 {
-    CWinWIFI_User chooser(link_->wifi(), this);
+    WifiDevicePicker chooser(link_->wifi(), this);
     chooser.exec();
     if (auto* wifi = dynamic_cast<link::WifiTransport*>(link_->transport()); wifi && chooser.chosen_address() != 0)
         wifi->set_chosen_device(chooser.chosen_address());
 }
 
-void CVelkDlg::on_select_channel(int value)
+void MainWindow::on_select_channel(int value)
 {
     if (value >= 0 && value < kChannels)
         current_channel_ = value;
@@ -110,12 +111,12 @@ void CVelkDlg::on_select_channel(int value)
         eq_window_->show_channel(current_channel_);
 }
 
-void CVelkDlg::notify_slot(int slot)
+void MainWindow::notify_slot(int slot)
 {
     post(this, msg::kLink, link::linkmsg::kSlotChanged, slot);
 }
 
-void CVelkDlg::on_control_changed(int window, int item)
+void MainWindow::on_control_changed(int window, int item)
 {
     const auto target = item_target(window, item);
     if (!target)
@@ -127,9 +128,9 @@ void CVelkDlg::on_control_changed(int window, int item)
     apply_item(link_->state().table, links_, *target, value, [this](int s) { notify_slot(s); });
 }
 
-void CVelkDlg::on_link_copy_prompt()
+void MainWindow::on_link_copy_prompt()
 {
-    CPrompting prompt(0, this);
+    LinkCopyPrompt prompt(0, this);
     if (prompt.exec() != QDialog::Accepted) {
         link_master_on_ = false;
         return;
@@ -139,42 +140,42 @@ void CVelkDlg::on_link_copy_prompt()
     copy_linked_pairs(link_->state().table, links_, prompt.choice(), [this](int s) { notify_slot(s); });
 }
 
-void CVelkDlg::relabel_status_button()
+void MainWindow::relabel_status_button()
 {
-    CGDI_Button* status = buttons_[kStatusButton];
+    ImageButton* status = buttons_[kStatusButton];
     const QString shown = status->text().trimmed();
     if (const text::TextRow* row = text::match_connection_state(shown.toStdString()))
-        status->set_text(QString::fromUtf8(text::tr(*row)));
+        status->set_text(row_text(*row));
 }
 
-void CVelkDlg::fill_input_selector()
+void MainWindow::fill_input_selector()
 {
-    CBex_ComboBox* c = combos_[0];
+    SkinnedComboBox* c = combos_[0];
     const int selected = c->selected();
     const QSignalBlocker quiet(c);  // refilling is not a user's choice
     c->clear();
     c->addItems({QString::fromUtf8(text::kInputAux), QString::fromUtf8(text::kInputBt),
-                 QString::fromUtf8(text::tr(text::kHighLevel)), QString::fromUtf8(text::kInputUsb)});
+                 row_text(text::kHighLevel), QString::fromUtf8(text::kInputUsb)});
     c->set_selected(selected >= 0 && selected < c->count() ? selected : 0);
 }
 
-void CVelkDlg::relabel()
+void MainWindow::relabel()
 {
     relabel_status_button();
     const text::TextRow* rows[] = {&text::kMixer, &text::kMemory, &text::kOption,
                                    &text::kTestSet, &text::kStartTest, &text::kStopTest};
     for (int i = 4; i < kButtonCount; ++i)
-        buttons_[static_cast<std::size_t>(i)]->set_text(QString::fromUtf8(text::tr(*rows[i - 4])));
+        buttons_[static_cast<std::size_t>(i)]->set_text(row_text(*rows[i - 4]));
     fill_input_selector();
     if (eq_window_) eq_window_->relabel();
     if (chan_window_) chan_window_->relabel();
 }
 
-void CVelkDlg::on_input_selected(int entry)
+void MainWindow::on_input_selected(int entry)
 {
     if (entry < 0 || entry >= 4)
         return;
-    link_->state().table.write_value(kInputSourceSlot, static_cast<std::uint16_t>(kInputSourceValues[entry]));
+    link_->state().table.write_value(link::slot::kInputSource, static_cast<std::uint16_t>(kInputSourceValues[entry]));
 }
 
 }  // namespace qrt::gui

@@ -1,57 +1,77 @@
 // Slot routing of the main window: item writes, linked-channel copies, display refresh.
-#include "app/main_window_routing.h"
+#include "gui/app/main_window_routing.h"
 
 #include "dsp/encodings.h"
 #include "link/channel_slots.h"
+#include "link/item_codes.h"
+#include "link/slot_space.h"
 
 namespace qrt::gui {
 
 namespace {
 
-constexpr int kBands = link::param::kUsedBands;
+constexpr int kBands = link::kEqBands;
 
-// EQ window items that are not bands: item, slot of output 0 and step, parameter.
+// EQ window items that are not bands, with the slot and the channel parameter they set.
 struct SingleItem {
     int item;
-    int slot0;
-    int step;
+    int (*slot)(int channel);
     int parameter;
 };
 constexpr SingleItem kEqSingles[] = {
-    {93, 139, 136, 129}, {94, 138, 136, 130}, {96, 143, 136, 126}, {97, 142, 136, 127},
-    {99, 100, 7, 133},   {100, 98, 7, 134},   {101, 99, 7, 135},
+    {link::eq_item::kHighPassFrequency, link::high_pass_frequency_slot, link::param::kHighPassFrequency},
+    {link::eq_item::kHighPassType, link::high_pass_type_slot, link::param::kHighPassType},
+    {link::eq_item::kLowPassFrequency, link::low_pass_frequency_slot, link::param::kLowPassFrequency},
+    {link::eq_item::kLowPassType, link::low_pass_type_slot, link::param::kLowPassType},
+    {link::eq_item::kLimiterLevel, link::limiter_level_slot, link::param::kLimiterLevel},
+    {link::eq_item::kLimiterRelease, link::limiter_release_slot, link::param::kLimiterRelease},
+    {link::eq_item::kLimiterAttack, link::limiter_attack_slot, link::param::kLimiterAttack},
 };
+
+// The band items: the first item code of each kind and the band-record field it sets.
+struct BandItem {
+    int first_item;
+    int field;
+};
+constexpr BandItem kBandItems[] = {
+    {link::eq_item::kBandFrequency, link::band_field::kFrequency},
+    {link::eq_item::kBandQ, link::band_field::kQ},
+    {link::eq_item::kBandGain, link::band_field::kGain},
+};
+
+// Which of n consecutive items starting at first names `item`; -1 when none does.
+int index_in(int item, int first, int n) { return item >= first && item < first + n ? item - first : -1; }
 
 std::optional<ItemTarget> eq_item(int c, int item)
 {
-    // Bands: frequency (items 0..14), Q (31..45), gain (62..76).
-    constexpr int kFirst[3] = {0, 31, 62};
-    constexpr int kOffset[3] = {1, 3, 2};
-    for (int k = 0; k < 3; ++k) {
-        const int j = item - kFirst[k];
-        if (j >= 0 && j < kBands)
-            return ItemTarget{{146 + 136 * c + 4 * j + kOffset[k]}, c, 4 * j + kOffset[k]};
-    }
+    for (const auto& b : kBandItems)
+        if (const int band = index_in(item, b.first_item, kBands); band >= 0)
+            return ItemTarget{{link::band_slot(c, band, b.field)}, c, link::param::kBandsFirst + 4 * band + b.field};
     for (const auto& s : kEqSingles)
         if (s.item == item)
-            return ItemTarget{{s.slot0 + s.step * c}, c, s.parameter};
+            return ItemTarget{{s.slot(c)}, c, s.parameter};
     return std::nullopt;
 }
 
 std::optional<ItemTarget> channel_item(int item)
 {
-    if (item == 0)
-        return ItemTarget{{12, 13, 18, 19, 14, 15, 16, 17}};
-    if ((item >= 1 && item <= 6) || (item >= 13 && item <= 18)) {
-        const int k = (item - 1) % 12;
-        return ItemTarget{{26 + k}, k, link::param::kOutputLevel};
-    }
-    if (item >= 7 && item <= 12)
-        return ItemTarget{{73 + item - 7}};
-    if (item >= 19 && item <= 25)
-        return ItemTarget{{item - 18}};
-    if (item == 38 || item == 39)
-        return ItemTarget{{item + 22}};
+    namespace ci = link::channel_item;
+    constexpr int kOutputs = link::kOutputChannels;
+    if (item == ci::kMasterLevel)
+        return ItemTarget{{std::begin(link::slot::kMasterLevelSlots), std::end(link::slot::kMasterLevelSlots)}};
+    for (const int first : {ci::kOutputLevel, ci::kOutputLevelFader})
+        if (const int c = index_in(item, first, kOutputs); c >= 0)
+            return ItemTarget{{link::output_level_slot(c)}, c, link::param::kOutputLevel};
+    if (const int c = index_in(item, ci::kOutputDelay, kOutputs); c >= 0)
+        return ItemTarget{{link::output_delay_slot(c)}};
+    if (item == ci::kMasterMute)
+        return ItemTarget{{link::slot::kMasterMute}};
+    if (const int c = index_in(item, ci::kOutputMute, kOutputs); c >= 0)
+        return ItemTarget{{link::output_mute_slot(c)}};
+    if (item == ci::kSurround)
+        return ItemTarget{{link::slot::kSurround}};
+    if (item == ci::kBassBoost)
+        return ItemTarget{{link::slot::kBassBoost}};
     return std::nullopt;
 }
 
@@ -145,19 +165,25 @@ void copy_linked_pairs(link::ParamTable& table, const ChannelLinks& links, int c
 RefreshTarget refresh_target(int slot, int c)
 {
     using W = RefreshTarget::Window;
-    if (slot >= 1 && slot <= 7) return {W::Channel, slot + 18};
-    if ((slot >= 12 && slot <= 15) || slot == 18 || slot == 19) return {W::Channel, 0};
-    if (slot >= 26 && slot <= 31) return {W::Channel, slot - 25};
-    if (slot == 60 || slot == 61) return {W::Channel, slot - 22};
-    if (slot >= 73 && slot <= 78) return {W::Channel, slot - 66};
-    if (c < 0 || c >= link::kOutputChannels) return {};
+    namespace ci = link::channel_item;
+    constexpr int kOutputs = link::kOutputChannels;
+    if (slot == link::slot::kMasterMute) return {W::Channel, ci::kMasterMute};
+    if (const int k = index_in(slot, link::output_mute_slot(0), kOutputs); k >= 0) return {W::Channel, ci::kOutputMute + k};
+    // The master fader follows reports of the first six master-level slots; the last two
+    // are written with the others but never shown back.
+    for (int i = 0; i < 6; ++i)
+        if (slot == link::slot::kMasterLevelSlots[i]) return {W::Channel, ci::kMasterLevel};
+    if (const int k = index_in(slot, link::output_level_slot(0), kOutputs); k >= 0) return {W::Channel, ci::kOutputLevel + k};
+    if (slot == link::slot::kSurround) return {W::Channel, ci::kSurround};
+    if (slot == link::slot::kBassBoost) return {W::Channel, ci::kBassBoost};
+    if (const int k = index_in(slot, link::output_delay_slot(0), kOutputs); k >= 0) return {W::Channel, ci::kOutputDelay + k};
+    if (c < 0 || c >= kOutputs) return {};
     for (const auto& s : kEqSingles)
-        if (slot == s.slot0 + s.step * c) return {W::Eq, s.item};
-    const int j4 = slot - (147 + 136 * c);
-    if (j4 >= 0 && j4 < 4 * kBands) {
-        constexpr int kItemBase[4] = {0, 62, 31, -1};  // frequency, gain, Q, type
-        if (kItemBase[j4 % 4] >= 0) return {W::Eq, kItemBase[j4 % 4] + j4 / 4};
-    }
+        if (slot == s.slot(c)) return {W::Eq, s.item};
+    const int j = slot - link::band_slot(c, 0);
+    if (j >= 0 && j < 4 * kBands)
+        for (const auto& b : kBandItems)
+            if (j % 4 == b.field) return {W::Eq, b.first_item + j / 4};
     return {};
 }
 
@@ -179,7 +205,8 @@ void write_default_band_frequencies(link::ParamTable& table)
 {
     for (int c = 0; c < link::kOutputChannels; ++c)
         for (int j = 0; j < kBands; ++j)
-            table[147 + 136 * c + 4 * j].value.store(dsp::encode_band_frequency(kDefaultBandHz[j]), std::memory_order_relaxed);
+            table[link::band_slot(c, j, link::band_field::kFrequency)].value.store(
+                dsp::encode_band_frequency(link::kDefaultBandCentresHz[j]), std::memory_order_relaxed);
 }
 
 }  // namespace qrt::gui

@@ -60,8 +60,8 @@ std::vector<int> linked_partners(int source, const ChannelLinks& links);
 using SlotNotice = std::function<void(int slot)>;
 
 // Copies parameter p of channel source to its linked partners: ordinary parameters only
-// when the value differs; the output level (124) always, keeping each partner's polarity
-// half; the mute (125) never.
+// when the value differs; the output level always, keeping each partner's polarity half;
+// the mute never.
 void mirror_parameter(link::ParamTable& table, const ChannelLinks& links, int source, int p,
                       const SlotNotice& notice);
 
@@ -80,13 +80,12 @@ struct RefreshTarget {
 };
 RefreshTarget refresh_target(int slot, int current_channel);
 
-// Input-source selector: entries "AUX", "BT", high level, "USB" and their slot 1554 values.
-inline constexpr int kInputSourceSlot = 1554;
+// Input-source selector: entries "AUX", "BT", high level, "USB" and their input-source slot values.
 inline constexpr int kInputSourceValues[4] = {1, 2, 3, 7};
 // The entry showing value, or -1 when no entry does.
 int input_entry_for_value(int value);
 
-// Mixer window (input count, first visible input) for the input source in slot 1554.
+// Mixer window (input count, first visible input) for the value of the input-source slot.
 struct MixerInputs {
     int count;
     int first;
@@ -94,8 +93,6 @@ struct MixerInputs {
 };
 MixerInputs mixer_inputs(int input_source);
 
-// First default centre frequencies of the EQ bands, in hertz.
-inline constexpr int kDefaultBandHz[15] = {40, 63, 125, 250, 400, 630, 800, 1250, 2000, 3150, 5000, 6300, 8000, 12500, 16000};
 // Band frequency slots of the six outputs take the default centres (values only), in the
 // slots' band frequency encoding.
 void write_default_band_frequencies(link::ParamTable& table);

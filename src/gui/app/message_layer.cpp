@@ -1,5 +1,5 @@
 // Numbered window messages: event registration, queued and synchronous delivery.
-#include "app/message_layer.h"
+#include "gui/app/message_layer.h"
 
 #include <QCoreApplication>
 #include <QThread>

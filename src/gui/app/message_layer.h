@@ -80,7 +80,7 @@ public:
 // Routes e to handler when it is a MessageEvent; returns true when e was one (consumed).
 bool dispatch_message(MessageHandler& handler, QEvent* e);
 
-// Mixin for any QObject-derived window: `class CVelkDlg : public MessageWindow<QDialog>`.
+// Mixin for any QObject-derived window: `class MainWindow : public MessageWindow<QDialog>`.
 template <class Base>
 class MessageWindow : public Base, public MessageHandler {
 public:

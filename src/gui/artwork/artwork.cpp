@@ -1,7 +1,7 @@
 // The resource table of the artwork, its cache, and the window backgrounds.
-#include "app/artwork.h"
+#include "gui/artwork/artwork.h"
 
-#include "app/artwork_paint.h"
+#include "gui/artwork/artwork_paint.h"
 
 #include <QFont>
 #include <QLinearGradient>

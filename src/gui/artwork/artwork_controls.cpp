@@ -1,5 +1,5 @@
 // Skins of the controls (button, combo box, fader and knob strips) and the application icon.
-#include "app/artwork_paint.h"
+#include "gui/artwork/artwork_paint.h"
 
 #include <QLinearGradient>
 #include <QPainterPath>

@@ -1,11 +1,14 @@
-// Colours given as COLORREF values (0x00BBGGRR), the form the windows' colour tables use.
+// Colours given as 0x00BBGGRR words, the form the windows' colour tables use (blue in the
+// high byte, red in the low one: the reverse of Qt's 0xAARRGGBB).
 #pragma once
 
 #include <QColor>
 
 namespace qrt::gui {
 
-inline QColor from_colorref(quint32 c)
+using BgrColour = quint32;
+
+inline QColor from_bgr(BgrColour c)
 {
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }

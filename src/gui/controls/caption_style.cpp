@@ -1,5 +1,5 @@
 // Caption layout flags and font fallback for the skinned controls.
-#include "controls/caption_style.h"
+#include "gui/controls/caption_style.h"
 
 #include <QFontDatabase>
 

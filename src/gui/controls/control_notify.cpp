@@ -1,5 +1,5 @@
 // Finds the window that hosts a control and hands it the control's numbered message.
-#include "controls/control_notify.h"
+#include "gui/controls/control_notify.h"
 
 #include <QWidget>
 

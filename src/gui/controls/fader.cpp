@@ -1,8 +1,8 @@
 // The fader's geometry, value mapping, input handling and skinned painting.
-#include "controls/eq_g_1.h"
+#include "gui/controls/fader.h"
 
-#include "controls/control_notify.h"
-#include "controls/mem_dc_class.h"
+#include "gui/controls/control_notify.h"
+#include "gui/controls/offscreen_image.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -16,7 +16,7 @@ namespace qrt::gui {
 
 namespace {
 
-constexpr std::array<CEQ_G_1::SkinRow, CEQ_G_1::kSkinCount> kSkins{{
+constexpr std::array<Fader::SkinRow, Fader::kSkinCount> kSkins{{
     {86, 9, 12, 18, 98, 16, 23},
     {100, 32, 13, 40, 114, 17, 28},
     {100, 32, 13, 64, 114, 17, 28},
@@ -32,12 +32,12 @@ bool skin_is_horizontal(int skin) { return skin == 5; }
 
 }  // namespace
 
-CEQ_G_1::SkinRow CEQ_G_1::skin_row(int skin)
+Fader::SkinRow Fader::skin_row(int skin)
 {
     return kSkins[static_cast<std::size_t>(std::clamp(skin, 0, kSkinCount - 1))];
 }
 
-QSize CEQ_G_1::skin_image_size(int skin)
+QSize Fader::skin_image_size(int skin)
 {
     const SkinRow r = skin_row(skin);
     if (skin_is_horizontal(skin))
@@ -45,7 +45,7 @@ QSize CEQ_G_1::skin_image_size(int skin)
     return {2 * r.width + 3 * r.thumb_width, std::max(r.height, r.thumb_height)};
 }
 
-QRect CEQ_G_1::track_source(int skin, bool filled)
+QRect Fader::track_source(int skin, bool filled)
 {
     const SkinRow r = skin_row(skin);
     if (skin_is_horizontal(skin))
@@ -53,7 +53,7 @@ QRect CEQ_G_1::track_source(int skin, bool filled)
     return {filled ? 0 : r.width, 0, r.width, r.height};
 }
 
-QRect CEQ_G_1::thumb_source(int skin, ThumbLook look)
+QRect Fader::thumb_source(int skin, ThumbLook look)
 {
     const SkinRow r = skin_row(skin);
     const int i = static_cast<int>(look);
@@ -62,14 +62,14 @@ QRect CEQ_G_1::thumb_source(int skin, ThumbLook look)
     return {2 * r.width + i * r.thumb_width, 0, r.thumb_width, r.thumb_height};
 }
 
-CEQ_G_1::CEQ_G_1(int id, QWidget* parent) : QWidget(parent), id_(id)
+Fader::Fader(int id, QWidget* parent) : QWidget(parent), id_(id)
 {
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     update_geometry();
 }
 
-void CEQ_G_1::configure_fader(int skin, CMemDcClass* background, const QImage& skin_image)
+void Fader::configure_fader(int skin, OffscreenImage* background, const QImage& skin_image)
 {
     skin_ = std::clamp(skin, 0, kSkinCount - 1);
     skin_image_ = skin_image;
@@ -79,18 +79,18 @@ void CEQ_G_1::configure_fader(int skin, CMemDcClass* background, const QImage& s
     update();
 }
 
-void CEQ_G_1::set_fader_gain(double gain)
+void Fader::set_fader_gain(double gain)
 {
     set_value(clamp(std::trunc(static_cast<double>(scale_) * gain)));
 }
 
-void CEQ_G_1::set_value(int value)
+void Fader::set_value(int value)
 {
     value_ = clamp(value);
     update();
 }
 
-void CEQ_G_1::set_range(int minimum, int maximum)
+void Fader::set_range(int minimum, int maximum)
 {
     minimum_ = std::min(minimum, maximum);
     maximum_ = std::max(minimum, maximum);
@@ -98,21 +98,21 @@ void CEQ_G_1::set_range(int minimum, int maximum)
     update();
 }
 
-void CEQ_G_1::set_vertical(bool vertical)
+void Fader::set_vertical(bool vertical)
 {
     vertical_ = vertical;
     update_geometry();
     update();
 }
 
-int CEQ_G_1::clamp(double v) const
+int Fader::clamp(double v) const
 {
     if (std::isnan(v))
         return minimum_;
     return static_cast<int>(std::clamp(v, static_cast<double>(minimum_), static_cast<double>(maximum_)));
 }
 
-void CEQ_G_1::update_geometry()
+void Fader::update_geometry()
 {
     const SkinRow r = skin_row(skin_);
     const float sx = static_cast<float>(width()) / static_cast<float>(r.width);
@@ -127,7 +127,7 @@ void CEQ_G_1::update_geometry()
 }
 
 // Measured from the minimum, so ranges that start above zero map onto the track as well.
-double CEQ_G_1::value_to_position(int value) const
+double Fader::value_to_position(int value) const
 {
     const double range = static_cast<double>(maximum_) - minimum_;
     if (range == 0)
@@ -135,7 +135,7 @@ double CEQ_G_1::value_to_position(int value) const
     return p0_ + (static_cast<double>(clamp(value)) - minimum_) * (p1_ - p0_) / range;
 }
 
-int CEQ_G_1::position_to_value(double q) const
+int Fader::position_to_value(double q) const
 {
     const double span = p1_ - p0_;
     if (span == 0)
@@ -144,28 +144,28 @@ int CEQ_G_1::position_to_value(double q) const
     return clamp(std::trunc(minimum_ + (q - p0_) * range / span));
 }
 
-QRectF CEQ_G_1::thumb_rect() const
+QRectF Fader::thumb_rect() const
 {
     const double pos = value_to_position(value_);
     const QPointF centre = vertical_ ? QPointF(c_, pos) : QPointF(pos, c_);
     return {centre.x() - thumb_w_ / 2.0, centre.y() - thumb_h_ / 2.0, double(thumb_w_), double(thumb_h_)};
 }
 
-void CEQ_G_1::send_notify()
+void Fader::send_notify()
 {
     value_ = clamp(value_);
     send_to_parent(this, id_, notify_code_, value_);
     emit notify(id_, notify_code_, value_);
 }
 
-void CEQ_G_1::apply_user_value(double v)
+void Fader::apply_user_value(double v)
 {
     value_ = clamp(std::trunc(v));
     repaint();
     send_notify();
 }
 
-void CEQ_G_1::press(const QPointF& at)
+void Fader::press(const QPointF& at)
 {
     if (!input_allowed())
         return;
@@ -179,26 +179,26 @@ void CEQ_G_1::press(const QPointF& at)
     update();
 }
 
-void CEQ_G_1::mousePressEvent(QMouseEvent* e)
+void Fader::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton)
         press(e->position());
 }
 
-void CEQ_G_1::mouseDoubleClickEvent(QMouseEvent* e)
+void Fader::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton)
         press(e->position());
 }
 
-void CEQ_G_1::mouseMoveEvent(QMouseEvent* e)
+void Fader::mouseMoveEvent(QMouseEvent* e)
 {
     if (!dragging_)
         return;
     apply_user_value(position_to_value(vertical_ ? e->position().y() : e->position().x()));
 }
 
-void CEQ_G_1::mouseReleaseEvent(QMouseEvent*)
+void Fader::mouseReleaseEvent(QMouseEvent*)
 {
     if (!dragging_)
         return;
@@ -208,19 +208,19 @@ void CEQ_G_1::mouseReleaseEvent(QMouseEvent*)
     update();
 }
 
-void CEQ_G_1::step_up()
+void Fader::step_up()
 {
     const double v = value_;
     apply_user_value(value_ < coarse_threshold_ ? v + step_ : v + 10 * step_);
 }
 
-void CEQ_G_1::step_down()
+void Fader::step_down()
 {
     const double v = value_;
     apply_user_value(value_ > coarse_threshold_ ? v - 10 * step_ : v - step_);
 }
 
-void CEQ_G_1::wheelEvent(QWheelEvent* e)
+void Fader::wheelEvent(QWheelEvent* e)
 {
     if (!input_allowed())
         return;
@@ -237,7 +237,7 @@ void CEQ_G_1::wheelEvent(QWheelEvent* e)
     e->accept();
 }
 
-void CEQ_G_1::keyPressEvent(QKeyEvent* e)
+void Fader::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Up)
         step_up();
@@ -248,28 +248,28 @@ void CEQ_G_1::keyPressEvent(QKeyEvent* e)
     e->accept();
 }
 
-void CEQ_G_1::focusOutEvent(QFocusEvent* e)
+void Fader::focusOutEvent(QFocusEvent* e)
 {
     focused_ = false;
     update();
     QWidget::focusOutEvent(e);
 }
 
-void CEQ_G_1::resizeEvent(QResizeEvent* e)
+void Fader::resizeEvent(QResizeEvent* e)
 {
     bg_cache_ = QImage();
     update_geometry();
     QWidget::resizeEvent(e);
 }
 
-void CEQ_G_1::moveEvent(QMoveEvent* e)
+void Fader::moveEvent(QMoveEvent* e)
 {
     bg_cache_ = QImage();
     QWidget::moveEvent(e);
 }
 
 // The track from the minimum to the thumb comes from the filled column, the rest from the plain one.
-void CEQ_G_1::paint_track(QPainter& p, double pos) const
+void Fader::paint_track(QPainter& p, double pos) const
 {
     const SkinRow r = skin_row(skin_);
     const double s_along = vertical_ ? height() / double(r.height) : width() / double(r.width);
@@ -295,10 +295,10 @@ void CEQ_G_1::paint_track(QPainter& p, double pos) const
     }
 }
 
-void CEQ_G_1::paintEvent(QPaintEvent*)
+void Fader::paintEvent(QPaintEvent*)
 {
     if (bg_cache_.size() != size())
-        bg_cache_ = CMemDcClass::copy_under(background_, this);
+        bg_cache_ = OffscreenImage::copy_under(background_, this);
     QImage frame = bg_cache_;
     if (!skin_image_.isNull()) {
         QPainter p(&frame);

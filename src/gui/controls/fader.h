@@ -1,4 +1,4 @@
-// CEQ_G_1: the skinned fader (slider) that the EQ, channel and routing windows use for gains and levels.
+// Fader: the skinned fader (slider) that the EQ, channel and routing windows use for gains and levels.
 #pragma once
 
 #include <QImage>
@@ -7,14 +7,14 @@
 
 namespace qrt::gui {
 
-class CMemDcClass;
+class OffscreenImage;
 
 // Skin image layout (native pixels, W x H = the skin row's image size, T = its thumb size):
 // vertical skins hold two track columns side by side, the "filled" one (minimum .. thumb) at
 // x 0 and the plain one at x W, then the three thumb looks (normal, focused, disabled) at
 // x 2W, 2W + Tw, 2W + 2Tw, y 0. Horizontal skins stack the same pieces downwards: tracks at
 // y 0 and y H, thumbs at y 2H, x 0, Tw, 2Tw.
-class CEQ_G_1 : public QWidget {
+class Fader : public QWidget {
     Q_OBJECT
 
 public:
@@ -30,12 +30,12 @@ public:
     static QRect track_source(int skin, bool filled);
     static QRect thumb_source(int skin, ThumbLook look);
 
-    explicit CEQ_G_1(int id, QWidget* parent = nullptr);
+    explicit Fader(int id, QWidget* parent = nullptr);
 
     int id() const { return id_; }
 
     // Takes the skin row, its image and the owner's background, and recomputes the geometry.
-    void configure_fader(int skin, CMemDcClass* background, const QImage& skin_image);
+    void configure_fader(int skin, OffscreenImage* background, const QImage& skin_image);
     // value = trunc(scale * gain), clamped.
     void set_fader_gain(double gain);
 
@@ -103,7 +103,7 @@ private:
     int wheel_rest_ = 0;
     int skin_ = 0;
     QImage skin_image_;
-    CMemDcClass* background_ = nullptr;
+    OffscreenImage* background_ = nullptr;
     double p0_ = 86, p1_ = 12, c_ = 9;
     int thumb_w_ = 16, thumb_h_ = 23;
     QImage bg_cache_;

@@ -1,8 +1,8 @@
 // The image button's frames, toggle states, hover tracking, caption and click notification.
-#include "controls/gdi_button.h"
+#include "gui/controls/image_button.h"
 
-#include "controls/control_notify.h"
-#include "controls/mem_dc_class.h"
+#include "gui/controls/control_notify.h"
+#include "gui/controls/offscreen_image.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,13 +11,13 @@
 
 namespace qrt::gui {
 
-CGDI_Button::CGDI_Button(int id, QWidget* parent) : QWidget(parent), id_(id)
+ImageButton::ImageButton(int id, QWidget* parent) : QWidget(parent), id_(id)
 {
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void CGDI_Button::set_images(const QImage& strip, CMemDcClass* background)
+void ImageButton::set_images(const QImage& strip, OffscreenImage* background)
 {
     hit_rect_ = rect();
     image_ = strip;
@@ -30,14 +30,14 @@ void CGDI_Button::set_images(const QImage& strip, CMemDcClass* background)
     update();
 }
 
-void CGDI_Button::set_frame_count(int count)
+void ImageButton::set_frame_count(int count)
 {
     frame_count_ = std::max(1, count);
     update_scale();
     update();
 }
 
-void CGDI_Button::set_caption_style(int layout_flags, float size, const QString& font_family,
+void ImageButton::set_caption_style(int layout_flags, float size, const QString& font_family,
                                     quint32 color_normal, quint32 color_on, int font_style)
 {
     layout_flags_ = layout_flags;
@@ -50,14 +50,14 @@ void CGDI_Button::set_caption_style(int layout_flags, float size, const QString&
     update();
 }
 
-void CGDI_Button::set_text(const QString& text)
+void ImageButton::set_text(const QString& text)
 {
     text_ = text;
     setWindowTitle(text);
     update();
 }
 
-void CGDI_Button::set_state(int state)
+void ImageButton::set_state(int state)
 {
     state_ = std::clamp(state, 0, 2);
     frame_ = state_ == 2 ? 1 : 0;
@@ -65,7 +65,7 @@ void CGDI_Button::set_state(int state)
     update();
 }
 
-void CGDI_Button::update_scale()
+void ImageButton::update_scale()
 {
     if (image_.isNull() || image_.height() <= 0) {
         scale_x_ = scale_y_ = 1.0f;
@@ -76,14 +76,14 @@ void CGDI_Button::update_scale()
     scale_y_ = static_cast<float>(height()) / static_cast<float>(image_.height());
 }
 
-QRect CGDI_Button::hit_area() const
+QRect ImageButton::hit_area() const
 {
     const QRect scaled(static_cast<int>(hit_rect_.left() * scale_x_), static_cast<int>(hit_rect_.top() * scale_y_),
                        static_cast<int>(hit_rect_.width() * scale_x_), static_cast<int>(hit_rect_.height() * scale_y_));
     return scaled & rect().adjusted(1, 1, -1, -1);
 }
 
-void CGDI_Button::set_hover(bool on)
+void ImageButton::set_hover(bool on)
 {
     if (hovering_ == on && tracking_ == on)
         return;
@@ -95,7 +95,7 @@ void CGDI_Button::set_hover(bool on)
     update();
 }
 
-void CGDI_Button::evaluate_hover(const QPointF& at)
+void ImageButton::evaluate_hover(const QPointF& at)
 {
     const bool inside = hit_area().contains(at.toPoint());
     if (inside && !tracking_)
@@ -104,13 +104,13 @@ void CGDI_Button::evaluate_hover(const QPointF& at)
         set_hover(false);
 }
 
-void CGDI_Button::mouseMoveEvent(QMouseEvent* e)
+void ImageButton::mouseMoveEvent(QMouseEvent* e)
 {
     if (input_allowed())
         evaluate_hover(e->position());
 }
 
-void CGDI_Button::press(const QPointF& at)
+void ImageButton::press(const QPointF& at)
 {
     if (!input_allowed() || !hit_area().contains(at.toPoint()))
         return;
@@ -119,20 +119,20 @@ void CGDI_Button::press(const QPointF& at)
     update();
 }
 
-void CGDI_Button::mousePressEvent(QMouseEvent* e)
+void ImageButton::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton)
         press(e->position());
 }
 
-void CGDI_Button::mouseDoubleClickEvent(QMouseEvent* e)
+void ImageButton::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton)
         press(e->position());
 }
 
 // The press decides: a release anywhere after a press inside counts as a click.
-void CGDI_Button::mouseReleaseEvent(QMouseEvent* e)
+void ImageButton::mouseReleaseEvent(QMouseEvent* e)
 {
     if (!input_allowed() || !pressed_ || e->button() != Qt::LeftButton)
         return;
@@ -148,7 +148,7 @@ void CGDI_Button::mouseReleaseEvent(QMouseEvent* e)
     color_ = state_ == 2 ? color_on_ : color_normal_;
 }
 
-void CGDI_Button::post_notify()
+void ImageButton::post_notify()
 {
     const int id = id_;
     const int index = index_;
@@ -158,19 +158,19 @@ void CGDI_Button::post_notify()
     }, Qt::QueuedConnection);
 }
 
-void CGDI_Button::leaveEvent(QEvent* e)
+void ImageButton::leaveEvent(QEvent* e)
 {
     set_hover(false);
     QWidget::leaveEvent(e);
 }
 
-void CGDI_Button::focusOutEvent(QFocusEvent* e)
+void ImageButton::focusOutEvent(QFocusEvent* e)
 {
     set_hover(false);
     QWidget::focusOutEvent(e);
 }
 
-void CGDI_Button::changeEvent(QEvent* e)
+void ImageButton::changeEvent(QEvent* e)
 {
     if (e->type() == QEvent::EnabledChange) {
         if (!isEnabled()) {
@@ -182,13 +182,13 @@ void CGDI_Button::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
 }
 
-void CGDI_Button::showEvent(QShowEvent* e)
+void ImageButton::showEvent(QShowEvent* e)
 {
     shown_ = true;
     QWidget::showEvent(e);
 }
 
-void CGDI_Button::hideEvent(QHideEvent* e)
+void ImageButton::hideEvent(QHideEvent* e)
 {
     shown_ = false;
     pressed_ = false;
@@ -196,30 +196,30 @@ void CGDI_Button::hideEvent(QHideEvent* e)
     QWidget::hideEvent(e);
 }
 
-void CGDI_Button::resizeEvent(QResizeEvent* e)
+void ImageButton::resizeEvent(QResizeEvent* e)
 {
     bg_cache_ = QImage();
     update_scale();
     QWidget::resizeEvent(e);
 }
 
-void CGDI_Button::moveEvent(QMoveEvent* e)
+void ImageButton::moveEvent(QMoveEvent* e)
 {
     bg_cache_ = QImage();
     QWidget::moveEvent(e);
 }
 
-void CGDI_Button::draw_frame(QPainter& p, int frame) const
+void ImageButton::draw_frame(QPainter& p, int frame) const
 {
     const double frame_width = static_cast<double>(image_.width()) / frame_count_;
     const QRectF src(frame * frame_width, 0, frame_width, image_.height());
     p.drawImage(QRectF(rect()), image_, src);
 }
 
-void CGDI_Button::paintEvent(QPaintEvent*)
+void ImageButton::paintEvent(QPaintEvent*)
 {
     if (bg_cache_.size() != size())
-        bg_cache_ = CMemDcClass::copy_under(background_, this);
+        bg_cache_ = OffscreenImage::copy_under(background_, this);
     QImage out = bg_cache_;
     if (shown_) {
         QPainter p(&out);

@@ -1,8 +1,8 @@
-// CGDI_Button: the image button drawn from one frame of a PNG strip over its window's background,
+// ImageButton: the image button drawn from one frame of a PNG strip over its window's background,
 // with an anti-aliased caption; a plain push button or a two-state toggle.
 #pragma once
 
-#include "controls/caption_style.h"
+#include "gui/controls/caption_style.h"
 
 #include <QImage>
 #include <QRect>
@@ -11,19 +11,19 @@
 
 namespace qrt::gui {
 
-class CMemDcClass;
+class OffscreenImage;
 
-class CGDI_Button : public QWidget {
+class ImageButton : public QWidget {
     Q_OBJECT
 
 public:
-    explicit CGDI_Button(int id, QWidget* parent = nullptr);
+    explicit ImageButton(int id, QWidget* parent = nullptr);
 
     int id() const { return id_; }
 
     // The strip's frames lie side by side, each as wide as the button: frame_count = strip width /
     // client width (at least 1; 4 when the client has no width yet).
-    void set_images(const QImage& strip, CMemDcClass* background);
+    void set_images(const QImage& strip, OffscreenImage* background);
     void set_frame_count(int count);  // when the button is laid out before its strip is set
     void set_caption_style(int layout_flags, float size, const QString& font_family,
                            quint32 color_normal, quint32 color_on, int font_style = 0);
@@ -93,7 +93,7 @@ private:
     bool tracking_ = false;
     bool shown_ = true;
     int index_ = 0;
-    CMemDcClass* background_ = nullptr;
+    OffscreenImage* background_ = nullptr;
     QImage bg_cache_;
 };
 

@@ -1,5 +1,5 @@
 // Off-screen background images and the copy that a control takes of what lies under it.
-#include "controls/mem_dc_class.h"
+#include "gui/controls/offscreen_image.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -13,23 +13,23 @@ namespace {
 QImage blank(int w, int h)
 {
     QImage img(std::max(w, 0), std::max(h, 0), QImage::Format_ARGB32_Premultiplied);
-    img.fill(CMemDcClass::kEmptyFill);
+    img.fill(OffscreenImage::kEmptyFill);
     return img;
 }
 
 }  // namespace
 
-CMemDcClass::CMemDcClass(const QRect& rect)
+OffscreenImage::OffscreenImage(const QRect& rect)
 {
     resize(0, 0, rect.width(), rect.height());
 }
 
-CMemDcClass::CMemDcClass(const QImage& bitmap)
+OffscreenImage::OffscreenImage(const QImage& bitmap)
 {
     load_bitmap(bitmap);
 }
 
-void CMemDcClass::load_bitmap(const QImage& bitmap)
+void OffscreenImage::load_bitmap(const QImage& bitmap)
 {
     if (bitmap.isNull()) {
         destroy();
@@ -40,7 +40,7 @@ void CMemDcClass::load_bitmap(const QImage& bitmap)
     loaded_ = true;
 }
 
-void CMemDcClass::resize(int left, int top, int right, int bottom)
+void OffscreenImage::resize(int left, int top, int right, int bottom)
 {
     if (right <= left || bottom <= top)
         return;
@@ -49,7 +49,7 @@ void CMemDcClass::resize(int left, int top, int right, int bottom)
     loaded_ = true;
 }
 
-void CMemDcClass::draw(const QImage& source, int x, int y, int right, int bottom)
+void OffscreenImage::draw(const QImage& source, int x, int y, int right, int bottom)
 {
     if (!loaded_ || image_.width() < right || image_.height() < bottom)
         resize(0, 0, std::max(right, image_.width()), std::max(bottom, image_.height()));
@@ -60,7 +60,7 @@ void CMemDcClass::draw(const QImage& source, int x, int y, int right, int bottom
     p.drawImage(QPoint(x, y), source, QRect(0, 0, right - x, bottom - y));
 }
 
-void CMemDcClass::stretch(const QImage& source, const QRect& dest_rect, const QRect& src_rect)
+void OffscreenImage::stretch(const QImage& source, const QRect& dest_rect, const QRect& src_rect)
 {
     const int right = dest_rect.x() + dest_rect.width();
     const int bottom = dest_rect.y() + dest_rect.height();
@@ -74,14 +74,14 @@ void CMemDcClass::stretch(const QImage& source, const QRect& dest_rect, const QR
     p.drawImage(dest_rect, source, src_rect);
 }
 
-void CMemDcClass::destroy()
+void OffscreenImage::destroy()
 {
     image_ = QImage();
     rect_ = QRect();
     loaded_ = false;
 }
 
-QImage CMemDcClass::copy_area(const QRect& area) const
+QImage OffscreenImage::copy_area(const QRect& area) const
 {
     QImage out = blank(area.width(), area.height());
     if (!loaded_ || out.isNull())
@@ -94,7 +94,7 @@ QImage CMemDcClass::copy_area(const QRect& area) const
     return out;
 }
 
-QImage CMemDcClass::copy_under(const CMemDcClass* dc, const QWidget* control, const QWidget* origin)
+QImage OffscreenImage::copy_under(const OffscreenImage* dc, const QWidget* control, const QWidget* origin)
 {
     const QWidget* base = origin ? origin : control->window();
     QPoint at(0, 0);

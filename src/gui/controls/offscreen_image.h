@@ -1,4 +1,4 @@
-// CMemDcClass: an off-screen image holding a window's background (or a paint buffer), from
+// OffscreenImage: an off-screen image holding a window's background (or a paint buffer), from
 // which skinned controls copy what lies under them.
 #pragma once
 
@@ -9,15 +9,15 @@ class QWidget;
 
 namespace qrt::gui {
 
-class CMemDcClass {
+class OffscreenImage {
 public:
     static constexpr QRgb kEmptyFill = 0xFFF0F0F0;  // what shows where no background exists
 
-    CMemDcClass() = default;
+    OffscreenImage() = default;
     // A blank image of the rectangle's size, filled with kEmptyFill.
-    explicit CMemDcClass(const QRect& rect);
+    explicit OffscreenImage(const QRect& rect);
     // Holds a copy of a background bitmap (for example the window's resource image).
-    explicit CMemDcClass(const QImage& bitmap);
+    explicit OffscreenImage(const QImage& bitmap);
 
     // Replaces the held image; rect becomes (0, 0, width, height). A null image empties it.
     void load_bitmap(const QImage& bitmap);
@@ -42,7 +42,7 @@ public:
 
     // What lies under control: its rectangle in the client coordinates of origin (the control's
     // top-level window when origin is null). A null dc gives a kEmptyFill image.
-    static QImage copy_under(const CMemDcClass* dc, const QWidget* control, const QWidget* origin = nullptr);
+    static QImage copy_under(const OffscreenImage* dc, const QWidget* control, const QWidget* origin = nullptr);
 
 private:
     QImage image_;

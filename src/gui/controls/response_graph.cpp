@@ -1,8 +1,8 @@
 // The response graph's state: configuration, the owner's operations, geometry and layout.
-#include "controls/bex_scope_all.h"
+#include "gui/controls/response_graph.h"
 
-#include "controls/control_notify.h"
 #include "dsp/grids.h"
+#include "gui/controls/control_notify.h"
 
 #include <QMetaObject>
 #include <QResizeEvent>
@@ -29,7 +29,7 @@ int trunc_int(double v)
 
 }  // namespace
 
-CBex_ScopeALL::CBex_ScopeALL(int id, QWidget* parent) : QWidget(parent), id_(id)
+ResponseGraph::ResponseGraph(int id, QWidget* parent) : QWidget(parent), id_(id)
 {
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -38,42 +38,42 @@ CBex_ScopeALL::CBex_ScopeALL(int id, QWidget* parent) : QWidget(parent), id_(id)
     layout();
 }
 
-CBex_ScopeALL::~CBex_ScopeALL() = default;
+ResponseGraph::~ResponseGraph() = default;
 
 // --- Configuration ---
 
-void CBex_ScopeALL::set_scale(double s)
+void ResponseGraph::set_scale(double s)
 {
     if (!std::isfinite(s) || s <= 0.0) return;
     scale_ = s;
     layout();
 }
 
-void CBex_ScopeALL::set_high_pass_range(double low, double high)
+void ResponseGraph::set_high_pass_range(double low, double high)
 {
     hp_min_ = std::min(low, high);
     hp_max_ = std::max(low, high);
 }
 
-void CBex_ScopeALL::set_low_pass_range(double low, double high)
+void ResponseGraph::set_low_pass_range(double low, double high)
 {
     lp_min_ = std::min(low, high);
     lp_max_ = std::max(low, high);
 }
 
-void CBex_ScopeALL::set_band_range(double low, double high)
+void ResponseGraph::set_band_range(double low, double high)
 {
     band_min_ = std::min(low, high);
     band_max_ = std::max(low, high);
 }
 
-void CBex_ScopeALL::set_frequency_mode(int mode)
+void ResponseGraph::set_frequency_mode(int mode)
 {
     if (mode == kModeGrid || mode == kModeWholeHertz) frequency_mode_ = mode;
     update();
 }
 
-void CBex_ScopeALL::set_colors(quint32 curve, quint32 grid, quint32 text)
+void ResponseGraph::set_colors(quint32 curve, quint32 grid, quint32 text)
 {
     curve_colour_ = curve;
     grid_colour_ = grid;
@@ -82,7 +82,7 @@ void CBex_ScopeALL::set_colors(quint32 curve, quint32 grid, quint32 text)
     update();
 }
 
-void CBex_ScopeALL::set_legend(int channels, bool shown)
+void ResponseGraph::set_legend(int channels, bool shown)
 {
     legend_channels_ = std::clamp(channels, 1, kMaxChannels);
     legend_shown_ = shown;
@@ -91,7 +91,7 @@ void CBex_ScopeALL::set_legend(int channels, bool shown)
 
 // --- Owner operations ---
 
-void CBex_ScopeALL::set_band_frequency(int band, double frequency)
+void ResponseGraph::set_band_frequency(int band, double frequency)
 {
     if (band < 0 || band >= dsp::kBandCount || std::isnan(frequency)) return;
     const int e = band + dsp::kFirstBandElement;
@@ -102,7 +102,7 @@ void CBex_ScopeALL::set_band_frequency(int band, double frequency)
     touch(current_);
 }
 
-void CBex_ScopeALL::set_band_gain(double gain, int band, int channel)
+void ResponseGraph::set_band_gain(int channel, int band, double gain)
 {
     if (band < 0 || band >= dsp::kBandCount || !valid_channel(channel)) return;
     if (std::isnan(gain)) return;
@@ -113,7 +113,7 @@ void CBex_ScopeALL::set_band_gain(double gain, int band, int channel)
     touch(channel);
 }
 
-void CBex_ScopeALL::set_band_q(double q, int band)
+void ResponseGraph::set_band_q(int band, double q)
 {
     if (band < 0 || band >= dsp::kBandCount) return;
     const int e = band + dsp::kFirstBandElement;
@@ -122,7 +122,7 @@ void CBex_ScopeALL::set_band_q(double q, int band)
     touch(current_);
 }
 
-void CBex_ScopeALL::set_crossover_frequency(double frequency, int channel, int which)
+void ResponseGraph::set_crossover_frequency(int channel, int which, double frequency)
 {
     if (!valid_channel(channel) || (which != kHighPass && which != kLowPass)) return;
     if (std::isnan(frequency)) return;
@@ -135,7 +135,7 @@ void CBex_ScopeALL::set_crossover_frequency(double frequency, int channel, int w
     touch(channel);
 }
 
-void CBex_ScopeALL::set_crossover_type(int code, int channel)
+void ResponseGraph::set_crossover_type(int channel, int code)
 {
     if (!valid_channel(channel) || code < 8 || code > 69 || (code >= 32 && code <= 39)) return;
     const int which = (code % 2 != 0) ? kLowPass : kHighPass;
@@ -148,7 +148,7 @@ void CBex_ScopeALL::set_crossover_type(int code, int channel)
     touch(channel);
 }
 
-void CBex_ScopeALL::select_channel(int channel)
+void ResponseGraph::select_channel(int channel)
 {
     if (!valid_channel(channel)) return;
     current_ = channel;
@@ -158,42 +158,42 @@ void CBex_ScopeALL::select_channel(int channel)
     touch(channel);
 }
 
-void CBex_ScopeALL::set_eq_active(bool active)
+void ResponseGraph::set_eq_active(bool active)
 {
     eq_active_ = active;
     update();
 }
 
-void CBex_ScopeALL::set_band_lock(bool locked) { band_lock_ = locked; }
+void ResponseGraph::set_band_lock(bool locked) { band_lock_ = locked; }
 
-void CBex_ScopeALL::set_q_knobs_visible(bool visible)
+void ResponseGraph::set_q_knobs_visible(bool visible)
 {
     q_knobs_visible_ = visible;
     if (!visible) left_knob_pressed_ = right_knob_pressed_ = false;
     update();
 }
 
-void CBex_ScopeALL::set_input_enabled(bool enabled) { input_enabled_ = enabled; }
+void ResponseGraph::set_input_enabled(bool enabled) { input_enabled_ = enabled; }
 
-void CBex_ScopeALL::set_channel_shown(int channel, bool shown)
+void ResponseGraph::set_channel_shown(int channel, bool shown)
 {
     if (!valid_channel(channel)) return;
     channels_[static_cast<std::size_t>(channel)].shown = shown;
     touch(channel);
 }
 
-dsp::ElementList& CBex_ScopeALL::elements(int channel)
+dsp::ElementList& ResponseGraph::elements(int channel)
 {
     return valid_channel(channel) ? channels_[static_cast<std::size_t>(channel)].elements : scratch_;
 }
 
-const dsp::ElementList& CBex_ScopeALL::elements(int channel) const
+const dsp::ElementList& ResponseGraph::elements(int channel) const
 {
     static const dsp::ElementList empty = dsp::new_element_list();
     return valid_channel(channel) ? channels_[static_cast<std::size_t>(channel)].elements : empty;
 }
 
-void CBex_ScopeALL::mark_changed(int channel)
+void ResponseGraph::mark_changed(int channel)
 {
     if (!valid_channel(channel)) return;
     // The owner may have written the current channel's values directly: its handles follow,
@@ -202,30 +202,30 @@ void CBex_ScopeALL::mark_changed(int channel)
     touch(channel);
 }
 
-void CBex_ScopeALL::touch(int channel)
+void ResponseGraph::touch(int channel)
 {
     if (valid_channel(channel)) channels_[static_cast<std::size_t>(channel)].changed = true;
     update();
 }
 
-dsp::FilterElement& CBex_ScopeALL::current_element(int element)
+dsp::FilterElement& ResponseGraph::current_element(int element)
 {
     return channels_[static_cast<std::size_t>(current_)].elements[static_cast<std::size_t>(std::clamp(element, 0, kElements - 1))];
 }
 
 // --- State readers ---
 
-bool CBex_ScopeALL::channel_shown(int channel) const
+bool ResponseGraph::channel_shown(int channel) const
 {
     return valid_channel(channel) && channels_[static_cast<std::size_t>(channel)].shown;
 }
 
-bool CBex_ScopeALL::channel_changed(int channel) const
+bool ResponseGraph::channel_changed(int channel) const
 {
     return valid_channel(channel) && channels_[static_cast<std::size_t>(channel)].changed;
 }
 
-const std::vector<QPoint>& CBex_ScopeALL::polyline(int channel) const
+const std::vector<QPoint>& ResponseGraph::polyline(int channel) const
 {
     static const std::vector<QPoint> none;
     return valid_channel(channel) ? channels_[static_cast<std::size_t>(channel)].polyline : none;
@@ -233,23 +233,23 @@ const std::vector<QPoint>& CBex_ScopeALL::polyline(int channel) const
 
 // --- Geometry ---
 
-QRect CBex_ScopeALL::plot_rect() const { return plot_; }
+QRect ResponseGraph::plot_rect() const { return plot_; }
 
-int CBex_ScopeALL::zero_line() const
+int ResponseGraph::zero_line() const
 {
     return plot_.top() + (kTop == kBottom ? 0 : std::abs(kTop) * h_ / (kTop - kBottom));
 }
 
-int CBex_ScopeALL::handle_size() const { return trunc_int(kHandleSize * scale_); }
+int ResponseGraph::handle_size() const { return trunc_int(kHandleSize * scale_); }
 
-double CBex_ScopeALL::pixels_per_tenth() const
+double ResponseGraph::pixels_per_tenth() const
 {
     return kTop == kBottom ? 0.0 : static_cast<double>(h_) / (kTop - kBottom);
 }
 
-int CBex_ScopeALL::gain_offset(double gain) const { return -trunc_int(pixels_per_tenth() * gain * 10.0); }
+int ResponseGraph::gain_offset(double gain) const { return -trunc_int(pixels_per_tenth() * gain * 10.0); }
 
-double CBex_ScopeALL::gain_of_offset(int y) const
+double ResponseGraph::gain_of_offset(int y) const
 {
     // H - 1 so that a handle at the plot's edge reaches the full range despite truncation.
     if (h_ <= 1) return 0.0;
@@ -257,38 +257,38 @@ double CBex_ScopeALL::gain_of_offset(int y) const
     return std::clamp(tenths, static_cast<double>(kBottom), static_cast<double>(kTop)) / 10.0;
 }
 
-int CBex_ScopeALL::crossover_offset() const { return trunc_int(pixels_per_tenth() * 100.0); }
+int ResponseGraph::crossover_offset() const { return trunc_int(pixels_per_tenth() * 100.0); }
 
-int CBex_ScopeALL::x_of(double frequency) const
+int ResponseGraph::x_of(double frequency) const
 {
     if (!(frequency > 0.0)) return -static_cast<int>(kOffPlot);
     return trunc_int(std::log10(frequency / kF0) / std::log10(kF1 / kF0) * n_);
 }
 
-double CBex_ScopeALL::f_of(double x) const
+double ResponseGraph::f_of(double x) const
 {
     if (n_ <= 0) return kF0;
     return kF0 * std::pow(10.0, x / n_ * std::log10(kF1 / kF0));
 }
 
-QPoint CBex_ScopeALL::handle_offset(int element) const
+QPoint ResponseGraph::handle_offset(int element) const
 {
     if (element < 0 || element >= kElements) return {};
     return handles_[static_cast<std::size_t>(element)];
 }
 
-QPoint CBex_ScopeALL::handle_centre(int element) const
+QPoint ResponseGraph::handle_centre(int element) const
 {
     const QPoint o = handle_offset(element);
     return {plot_.left() + o.x(), zero_line() + o.y()};
 }
 
-bool CBex_ScopeALL::handle_visible(int element) const
+bool ResponseGraph::handle_visible(int element) const
 {
     return element >= 0 && element < kElements && handle_visible_[static_cast<std::size_t>(element)];
 }
 
-int CBex_ScopeALL::knob_distance() const
+int ResponseGraph::knob_distance() const
 {
     // The knobs stand further out for a broad band (low Q), closer in for a narrow one.
     const auto& list = channels_[static_cast<std::size_t>(current_)].elements;
@@ -299,20 +299,20 @@ int CBex_ScopeALL::knob_distance() const
     return trunc_int(100.0 - idx * 0.9900990099009901 + kHandleSize * scale_);
 }
 
-QPoint CBex_ScopeALL::q_knob_centre(bool right) const
+QPoint ResponseGraph::q_knob_centre(bool right) const
 {
     const QPoint c = handle_centre(selected_);
     const int l = knob_distance();
     return {c.x() + (right ? l : -l), c.y()};
 }
 
-QRect CBex_ScopeALL::legend_box(int channel) const
+QRect ResponseGraph::legend_box(int channel) const
 {
     if (channel < 0 || channel >= static_cast<int>(legend_boxes_.size())) return {};
     return legend_boxes_[static_cast<std::size_t>(channel)];
 }
 
-double CBex_ScopeALL::apply_frequency_mode(double frequency) const
+double ResponseGraph::apply_frequency_mode(double frequency) const
 {
     if (frequency_mode_ == kModeWholeHertz) return std::trunc(frequency + 0.5);
     return dsp::snap_to_grid(frequency);
@@ -320,13 +320,13 @@ double CBex_ScopeALL::apply_frequency_mode(double frequency) const
 
 // --- Layout ---
 
-void CBex_ScopeALL::resizeEvent(QResizeEvent* e)
+void ResponseGraph::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     layout();
 }
 
-void CBex_ScopeALL::layout()
+void ResponseGraph::layout()
 {
     const int w = width();
     const int h = height();
@@ -366,7 +366,7 @@ void CBex_ScopeALL::layout()
     update();
 }
 
-void CBex_ScopeALL::layout_legend()
+void ResponseGraph::layout_legend()
 {
     const int n = legend_channels_;
     // The boxes spread evenly down the right margin, whatever the height.
@@ -382,7 +382,7 @@ void CBex_ScopeALL::layout_legend()
     }
 }
 
-void CBex_ScopeALL::reposition_handles()
+void ResponseGraph::reposition_handles()
 {
     const auto& list = channels_[static_cast<std::size_t>(current_)].elements;
     for (int e = 0; e < kElements; ++e) {
@@ -393,20 +393,20 @@ void CBex_ScopeALL::reposition_handles()
 
 // --- Notifications ---
 
-void CBex_ScopeALL::notify_parent(int wparam, int lparam)
+void ResponseGraph::notify_parent(int wparam, int lparam)
 {
     send_to_parent(this, id_, wparam, lparam);
     emit notify(id_, wparam, lparam);
 }
 
-void CBex_ScopeALL::notify_element(int element)
+void ResponseGraph::notify_element(int element)
 {
     if (element == kHighPass) notify_parent(kNotifyHighPass, 0);
     else if (element == kLowPass) notify_parent(kNotifyLowPass, 0);
     else if (is_band(element)) notify_parent(kNotifyBand, element - dsp::kFirstBandElement);
 }
 
-void CBex_ScopeALL::post_legend_notice()
+void ResponseGraph::post_legend_notice()
 {
     // Posted: the owner may rebuild the legend's state in its handler, which must not run
     // inside this control's mouse handler.

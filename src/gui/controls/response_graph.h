@@ -1,4 +1,4 @@
-// CBex_ScopeALL: the all-channel response graph. It draws the current channel's crossover and
+// ResponseGraph: the all-channel response graph. It draws the current channel's crossover and
 // equaliser response on a log-frequency / dB plot, optionally the other channels' curves, and a
 // draggable handle per filter element; the user edits by dragging handles and the two Q knobs
 // beside a selected band, with Up/Down and with the wheel. It never talks to the device: every
@@ -22,9 +22,9 @@ class QPainter;
 
 namespace qrt::gui {
 
-class CMemDcClass;
+class OffscreenImage;
 
-class CBex_ScopeALL : public QWidget {
+class ResponseGraph : public QWidget {
     Q_OBJECT
 
 public:
@@ -56,8 +56,8 @@ public:
         0xFF0091A2, 0xFF008F57, 0xFF37AA35, 0xFF128473, 0xFF289A54,
     };
 
-    explicit CBex_ScopeALL(int id, QWidget* parent = nullptr);
-    ~CBex_ScopeALL() override;
+    explicit ResponseGraph(int id, QWidget* parent = nullptr);
+    ~ResponseGraph() override;
 
     int id() const { return id_; }
 
@@ -71,7 +71,7 @@ public:
     // ARGB colours: the current channel's curve, the grid lines, the axis and label text.
     void set_colors(quint32 curve, quint32 grid, quint32 text);
     // The background the graph falls back to when its own image is missing (the owner's).
-    void set_parent_background(const CMemDcClass* background) { parent_background_ = background; }
+    void set_parent_background(const OffscreenImage* background) { parent_background_ = background; }
     // Legend of n channel boxes (n >= 1; the EQ window uses 6); shown makes room for it.
     void set_legend(int channels, bool shown);
 
@@ -80,13 +80,13 @@ public:
     // frequency mode, stores it in the current channel and repaints.
     void set_band_frequency(int band, double frequency);
     // Clamps to [kBottom/10, kTop/10] dB, stores it and moves the handle when channel is current.
-    void set_band_gain(double gain, int band, int channel);
+    void set_band_gain(int channel, int band, double gain);
     // Makes element band + 2 the label element, stores q unchanged in the current channel.
-    void set_band_q(double q, int band);
+    void set_band_q(int band, double q);
     // which: kHighPass or kLowPass. Clamped to that filter's range, frequency mode applied.
-    void set_crossover_frequency(double frequency, int channel, int which);
+    void set_crossover_frequency(int channel, int which, double frequency);
     // Codes 8..69 except 32..39: odd codes set element 1's type, even element 0's.
-    void set_crossover_type(int code, int channel);
+    void set_crossover_type(int channel, int code);
     void select_channel(int channel);
     void set_eq_active(bool active);  // clear: the "EQ PASS" banner shows
     void set_band_lock(bool locked);  // bands move only vertically
@@ -218,7 +218,7 @@ private:
     quint32 text_colour_ = 0xF0F0F0F0;
     int legend_channels_ = 6;
     bool legend_shown_ = true;
-    const CMemDcClass* parent_background_ = nullptr;
+    const OffscreenImage* parent_background_ = nullptr;
 
     std::array<Channel, kMaxChannels> channels_;
     dsp::ElementList scratch_ = dsp::new_element_list();  // what an invalid channel index writes to

@@ -1,5 +1,5 @@
 // The response graph's input: handle and Q-knob drags, the legend, Up/Down keys and the wheel.
-#include "controls/bex_scope_all.h"
+#include "gui/controls/response_graph.h"
 
 #include "dsp/grids.h"
 
@@ -22,20 +22,20 @@ bool is_step_key(const QKeyEvent* e) { return e->key() == Qt::Key_Up || e->key()
 
 // --- Hit tests ---
 
-QRect CBex_ScopeALL::square_at(QPoint centre) const
+QRect ResponseGraph::square_at(QPoint centre) const
 {
     const int hs = std::max(1, handle_size());
     return {centre.x() - hs / 2, centre.y() - hs / 2, hs, hs};
 }
 
-int CBex_ScopeALL::element_at(QPoint at) const
+int ResponseGraph::element_at(QPoint at) const
 {
     for (int e = 0; e < kElements; ++e)
         if (handle_visible(e) && square_at(handle_centre(e)).contains(at)) return e;
     return -1;
 }
 
-int CBex_ScopeALL::legend_at(QPoint at) const
+int ResponseGraph::legend_at(QPoint at) const
 {
     if (!legend_shown_) return -1;
     for (int i = 0; i < static_cast<int>(legend_boxes_.size()); ++i)
@@ -43,7 +43,7 @@ int CBex_ScopeALL::legend_at(QPoint at) const
     return -1;
 }
 
-int CBex_ScopeALL::knob_at(QPoint at) const
+int ResponseGraph::knob_at(QPoint at) const
 {
     // Hidden knobs are not there to be pressed.
     if (!is_band(selected_) || !handle_visible(selected_) || !q_knobs_visible_) return -1;
@@ -59,21 +59,21 @@ int CBex_ScopeALL::knob_at(QPoint at) const
 // The Q index whose knob is drawn at x: the inverse of the knob spacing, l = 100 - 0.99 idx
 // + 24s from the handle, in plot coordinates on both sides, so a knob follows the mouse
 // without a jump when the drag begins.
-int CBex_ScopeALL::q_index_from_left(int x) const
+int ResponseGraph::q_index_from_left(int x) const
 {
     const int hx = handle_offset(selected_).x();
     const double distance = hx - (x - plot_.left()) - handle_size();
     return std::clamp(static_cast<int>(std::trunc(101.0 - distance * 1.01)), 0, dsp::kQTableSize - 1);
 }
 
-int CBex_ScopeALL::q_index_from_right(int x) const
+int ResponseGraph::q_index_from_right(int x) const
 {
     const int hx = handle_offset(selected_).x();
     const double distance = (x - plot_.left()) - hx - handle_size();
     return std::clamp(static_cast<int>(std::trunc(101.0 - distance * 1.01)), 0, dsp::kQTableSize - 1);
 }
 
-void CBex_ScopeALL::set_knob_q(int x, bool right)
+void ResponseGraph::set_knob_q(int x, bool right)
 {
     // A knob pressed and released (or jiggled vertically) without horizontal motion must not
     // change Q: the knob is drawn away from where the formula would put the current Q.
@@ -84,19 +84,19 @@ void CBex_ScopeALL::set_knob_q(int x, bool right)
 
 // --- Mouse ---
 
-void CBex_ScopeALL::mousePressEvent(QMouseEvent* e)
+void ResponseGraph::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton) press_at(e->position().toPoint());
     e->accept();
 }
 
-void CBex_ScopeALL::mouseDoubleClickEvent(QMouseEvent* e)
+void ResponseGraph::mouseDoubleClickEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton) press_at(e->position().toPoint());
     e->accept();
 }
 
-void CBex_ScopeALL::press_at(QPoint at)
+void ResponseGraph::press_at(QPoint at)
 {
     if (!input_enabled_) return;
     setFocus(Qt::MouseFocusReason);
@@ -127,7 +127,7 @@ void CBex_ScopeALL::press_at(QPoint at)
     }
 }
 
-void CBex_ScopeALL::mouseMoveEvent(QMouseEvent* e)
+void ResponseGraph::mouseMoveEvent(QMouseEvent* e)
 {
     e->accept();
     if (!input_enabled_) return;
@@ -152,7 +152,7 @@ void CBex_ScopeALL::mouseMoveEvent(QMouseEvent* e)
     setCursor(element >= 0 || legend_at(at) >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void CBex_ScopeALL::drag_to(QPoint at)
+void ResponseGraph::drag_to(QPoint at)
 {
     const int e = dragged_ - 1;
     if (e < 0 || e >= kElements) return;
@@ -178,13 +178,13 @@ void CBex_ScopeALL::drag_to(QPoint at)
     repaint();
 }
 
-void CBex_ScopeALL::mouseReleaseEvent(QMouseEvent* e)
+void ResponseGraph::mouseReleaseEvent(QMouseEvent* e)
 {
     e->accept();
     if (e->button() == Qt::LeftButton) release_at(e->position().toPoint());
 }
 
-void CBex_ScopeALL::release_at(QPoint at)
+void ResponseGraph::release_at(QPoint at)
 {
     const bool knob = left_knob_pressed_ || right_knob_pressed_;
     if (knob && input_enabled_) {
@@ -204,7 +204,7 @@ void CBex_ScopeALL::release_at(QPoint at)
 
 // --- Keys and wheel ---
 
-bool CBex_ScopeALL::event(QEvent* e)
+bool ResponseGraph::event(QEvent* e)
 {
     // Up/Down belong to the graph while it has the focus, whatever shortcuts the window has.
     if (e->type() == QEvent::ShortcutOverride && is_step_key(static_cast<QKeyEvent*>(e))) {
@@ -214,7 +214,7 @@ bool CBex_ScopeALL::event(QEvent* e)
     return QWidget::event(e);
 }
 
-void CBex_ScopeALL::keyPressEvent(QKeyEvent* e)
+void ResponseGraph::keyPressEvent(QKeyEvent* e)
 {
     if (!is_step_key(e)) {
         QWidget::keyPressEvent(e);
@@ -224,7 +224,7 @@ void CBex_ScopeALL::keyPressEvent(QKeyEvent* e)
     e->accept();
 }
 
-void CBex_ScopeALL::key_step(int key)
+void ResponseGraph::key_step(int key)
 {
     const bool up = key == Qt::Key_Up;
     if (is_band(selected_)) {
@@ -245,18 +245,18 @@ void CBex_ScopeALL::key_step(int key)
     notify_element(selected_);
 }
 
-void CBex_ScopeALL::wheelEvent(QWheelEvent* e)
+void ResponseGraph::wheelEvent(QWheelEvent* e)
 {
     e->accept();
     const int dy = e->angleDelta().y();
     if (dy != 0 && is_band(selected_)) step_band_gain(dy > 0 ? 1 : -1);
 }
 
-void CBex_ScopeALL::step_band_gain(int direction)
+void ResponseGraph::step_band_gain(int direction)
 {
     // The owner repaints when it handles the notification.
     const int band = selected_ - dsp::kFirstBandElement;
-    set_band_gain(current_element(selected_).gain + direction * kGainStep, band, current_);
+    set_band_gain(current_, band, current_element(selected_).gain + direction * kGainStep);
     notify_parent(kNotifyBand, band);
 }
 

@@ -1,10 +1,10 @@
 // The response graph's pictures: the background with its grid, the handle and knob sprites,
 // the curves, and the composed frame the screen shows.
-#include "controls/bex_scope_all.h"
+#include "gui/controls/response_graph.h"
 
-#include "app/artwork.h"
-#include "controls/mem_dc_class.h"
 #include "dsp/grids.h"
+#include "gui/artwork/artwork.h"
+#include "gui/controls/offscreen_image.h"
 
 #include <QFontMetrics>
 #include <QPaintEvent>
@@ -66,8 +66,8 @@ QPolygonF arrow_in(const QPointF (&corners)[8], const QRectF& cell)
 
 QString element_caption(int element)
 {
-    if (element == CBex_ScopeALL::kHighPass) return QStringLiteral("H");
-    if (element == CBex_ScopeALL::kLowPass) return QStringLiteral("L");
+    if (element == ResponseGraph::kHighPass) return QStringLiteral("H");
+    if (element == ResponseGraph::kLowPass) return QStringLiteral("L");
     return QString::number(element - dsp::kFirstBandElement + 1);
 }
 
@@ -75,7 +75,7 @@ QString element_caption(int element)
 
 // --- Drawn once per layout ---
 
-void CBex_ScopeALL::build_background()
+void ResponseGraph::build_background()
 {
     axis_font_ = pixel_font("Times New Roman", 12 * scale_, false);
     caption_font_ = pixel_font("Arial", 12 * scale_, true);
@@ -89,12 +89,12 @@ void CBex_ScopeALL::build_background()
     p.setRenderHint(QPainter::Antialiasing);
     const QImage art = resource_image(kGraphBackground);
     if (!art.isNull()) p.drawImage(rect(), art);
-    else if (parent_background_) p.drawImage(0, 0, CMemDcClass::copy_under(parent_background_, this));
+    else if (parent_background_) p.drawImage(0, 0, OffscreenImage::copy_under(parent_background_, this));
     else p.fillRect(rect(), QColor::fromRgba(kFallbackFill));
     draw_grid(p);
 }
 
-void CBex_ScopeALL::draw_grid(QPainter& p)
+void ResponseGraph::draw_grid(QPainter& p)
 {
     const int left = plot_.left(), top = plot_.top(), right = plot_right(), bottom = plot_bottom();
     // Lines sit on pixel centres so that a 1-pixel pen stays one pixel wide.
@@ -124,7 +124,7 @@ void CBex_ScopeALL::draw_grid(QPainter& p)
     }
 }
 
-void CBex_ScopeALL::build_sprites()
+void ResponseGraph::build_sprites()
 {
     const int hs = std::max(1, handle_size());
     handle_sheet_ = QImage(hs, hs * kElements, QImage::Format_ARGB32_Premultiplied);
@@ -175,7 +175,7 @@ void CBex_ScopeALL::build_sprites()
 
 // --- Curves ---
 
-void CBex_ScopeALL::update_curves()
+void ResponseGraph::update_curves()
 {
     for (int c = 0; c < kMaxChannels; ++c) {
         const Channel& ch = channels_[static_cast<std::size_t>(c)];
@@ -183,7 +183,7 @@ void CBex_ScopeALL::update_curves()
     }
 }
 
-void CBex_ScopeALL::update_curve(int channel)
+void ResponseGraph::update_curve(int channel)
 {
     if (!valid_channel(channel)) return;
     Channel& ch = channels_[static_cast<std::size_t>(channel)];
@@ -193,7 +193,7 @@ void CBex_ScopeALL::update_curve(int channel)
     rebuild_polyline(ch, count);
 }
 
-void CBex_ScopeALL::rebuild_polyline(Channel& channel, int count)
+void ResponseGraph::rebuild_polyline(Channel& channel, int count)
 {
     const int y0 = zero_line();
     const int left = plot_.left();
@@ -220,7 +220,7 @@ void CBex_ScopeALL::rebuild_polyline(Channel& channel, int count)
 
 // --- Composition ---
 
-void CBex_ScopeALL::paintEvent(QPaintEvent*)
+void ResponseGraph::paintEvent(QPaintEvent*)
 {
     compose();
     if (composed_.isNull()) return;
@@ -228,7 +228,7 @@ void CBex_ScopeALL::paintEvent(QPaintEvent*)
     p.drawImage(0, 0, composed_);
 }
 
-void CBex_ScopeALL::compose()
+void ResponseGraph::compose()
 {
     update_curves();
     if (background_.isNull()) {
@@ -251,7 +251,7 @@ void CBex_ScopeALL::compose()
     draw_legend(p);
 }
 
-void CBex_ScopeALL::draw_curves(QPainter& p)
+void ResponseGraph::draw_curves(QPainter& p)
 {
     // Translucent curves go through a layer: drawn opaque there, then blended in one step,
     // so that the joints of a curve's own segments do not double its opacity.
@@ -291,7 +291,7 @@ void CBex_ScopeALL::draw_curves(QPainter& p)
     }
 }
 
-void CBex_ScopeALL::stroke_curve(QPainter& p, const std::vector<QPoint>& line)
+void ResponseGraph::stroke_curve(QPainter& p, const std::vector<QPoint>& line)
 {
     // Separate square-capped segments instead of one polyline: a wide polyline goes through
     // the general stroker and costs several times more, and the caps fill the joints.
@@ -307,13 +307,13 @@ void CBex_ScopeALL::stroke_curve(QPainter& p, const std::vector<QPoint>& line)
     p.drawLines(segments_.data(), static_cast<int>(segments_.size() / 2));
 }
 
-void CBex_ScopeALL::draw_banner(QPainter& p)
+void ResponseGraph::draw_banner(QPainter& p)
 {
     if (eq_active_) return;
     p.drawImage(QPoint(n_ / 2 - 64, plot_bottom() - 48), banner_, QRect(0, 0, kBannerShownWidth, kBannerHeight));
 }
 
-void CBex_ScopeALL::draw_q_knobs(QPainter& p)
+void ResponseGraph::draw_q_knobs(QPainter& p)
 {
     if (!is_band(selected_) || !handle_visible(selected_) || !q_knobs_visible_) return;
     const int hs = std::max(1, handle_size());
@@ -324,7 +324,7 @@ void CBex_ScopeALL::draw_q_knobs(QPainter& p)
     }
 }
 
-void CBex_ScopeALL::draw_handles(QPainter& p)
+void ResponseGraph::draw_handles(QPainter& p)
 {
     const int hs = std::max(1, handle_size());
     for (int e = 0; e < kElements; ++e) {
@@ -333,7 +333,7 @@ void CBex_ScopeALL::draw_handles(QPainter& p)
     }
 }
 
-void CBex_ScopeALL::draw_label(QPainter& p)
+void ResponseGraph::draw_label(QPainter& p)
 {
     if (!handle_visible(label_)) return;
     const QString text = label_text();
@@ -351,7 +351,7 @@ void CBex_ScopeALL::draw_label(QPainter& p)
     p.drawText(QRect(left, top, w, h), Qt::AlignCenter, text);
 }
 
-void CBex_ScopeALL::draw_legend(QPainter& p)
+void ResponseGraph::draw_legend(QPainter& p)
 {
     if (!legend_shown_) return;
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -366,7 +366,7 @@ void CBex_ScopeALL::draw_legend(QPainter& p)
     }
 }
 
-QString CBex_ScopeALL::label_text() const
+QString ResponseGraph::label_text() const
 {
     const int e = std::clamp(label_, 0, kElements - 1);
     const dsp::FilterElement& el = elements(current_)[static_cast<std::size_t>(e)];

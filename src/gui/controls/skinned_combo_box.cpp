@@ -1,10 +1,10 @@
 // The skinned combo box's face painting, fonts and selection notification.
-#include "controls/bex_combo_box.h"
+#include "gui/controls/skinned_combo_box.h"
 
-#include "controls/colorref.h"
-#include "controls/control_notify.h"
-#include "controls/caption_style.h"
-#include "controls/mem_dc_class.h"
+#include "gui/controls/bgr_colour.h"
+#include "gui/controls/caption_style.h"
+#include "gui/controls/control_notify.h"
+#include "gui/controls/offscreen_image.h"
 
 #include <QAbstractItemView>
 #include <QPainter>
@@ -16,7 +16,7 @@ namespace qrt::gui {
 
 namespace {
 
-const std::array<CBex_ComboBox::Style, CBex_ComboBox::kStyleCount> kStyles{{
+const std::array<SkinnedComboBox::Style, SkinnedComboBox::kStyleCount> kStyles{{
     {70, 15, QRectF(QPointF(0, 0), QPointF(60, 15))},
     {169, 19, QRectF(QPointF(4, 1), QPointF(151, 18))},
     {100, 22, QRectF(QPointF(6, 1), QPointF(80, 20))},
@@ -37,18 +37,18 @@ QFont face_font(QString family, float pixel_size)
 
 }  // namespace
 
-CBex_ComboBox::Style CBex_ComboBox::style_row(int style)
+SkinnedComboBox::Style SkinnedComboBox::style_row(int style)
 {
     return kStyles[static_cast<std::size_t>(std::clamp(style, 0, kStyleCount - 1))];
 }
 
-CBex_ComboBox::CBex_ComboBox(int id, QWidget* parent) : QComboBox(parent), id_(id)
+SkinnedComboBox::SkinnedComboBox(int id, QWidget* parent) : QComboBox(parent), id_(id)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(this, &QComboBox::activated, this, &CBex_ComboBox::on_activated);
+    connect(this, &QComboBox::activated, this, &SkinnedComboBox::on_activated);
 }
 
-void CBex_ComboBox::set_skin(const QImage& strip, CMemDcClass* background, int style)
+void SkinnedComboBox::set_skin(const QImage& strip, OffscreenImage* background, int style)
 {
     image_ = strip;
     background_ = background;
@@ -57,7 +57,7 @@ void CBex_ComboBox::set_skin(const QImage& strip, CMemDcClass* background, int s
     update();
 }
 
-void CBex_ComboBox::set_selected(int selected)
+void SkinnedComboBox::set_selected(int selected)
 {
     selected_ = selected;
     QSignalBlocker quiet(this);
@@ -65,44 +65,44 @@ void CBex_ComboBox::set_selected(int selected)
     update();
 }
 
-void CBex_ComboBox::set_font_family(const QString& family)
+void SkinnedComboBox::set_font_family(const QString& family)
 {
     font_family_ = family;
     rebuild();
     update();
 }
 
-void CBex_ComboBox::set_font_size(int size)
+void SkinnedComboBox::set_font_size(int size)
 {
     font_size_ = size;
     rebuild();
     update();
 }
 
-void CBex_ComboBox::set_text_color(quint32 rgb)
+void SkinnedComboBox::set_text_color(BgrColour colour)
 {
-    text_color_ = rgb;
+    text_color_ = colour;
     update();
 }
 
-void CBex_ComboBox::set_painting_enabled(bool on)
+void SkinnedComboBox::set_painting_enabled(bool on)
 {
     painting_enabled_ = on;
     update();
 }
 
-QRectF CBex_ComboBox::text_rect() const
+QRectF SkinnedComboBox::text_rect() const
 {
     const QRectF r = style_row(style_).text_rect;
     return {r.x() * scale_, r.y() * scale_, r.width() * scale_, r.height() * scale_};
 }
 
-int CBex_ComboBox::shown_item() const
+int SkinnedComboBox::shown_item() const
 {
     return selected_ < 0 || selected_ >= count() ? 0 : selected_;
 }
 
-void CBex_ComboBox::on_activated(int row)
+void SkinnedComboBox::on_activated(int row)
 {
     selected_ = row < 0 ? 0 : row;
     update();
@@ -114,7 +114,7 @@ void CBex_ComboBox::on_activated(int row)
     }, Qt::QueuedConnection);
 }
 
-void CBex_ComboBox::rebuild()
+void SkinnedComboBox::rebuild()
 {
     bg_cache_ = QImage();
     scale_ = static_cast<float>(width()) / static_cast<float>(style_row(style_).width);
@@ -123,12 +123,12 @@ void CBex_ComboBox::rebuild()
     view()->setFont(list);
 }
 
-void CBex_ComboBox::paintEvent(QPaintEvent*)
+void SkinnedComboBox::paintEvent(QPaintEvent*)
 {
     if (!painting_enabled_)
         return;
     if (bg_cache_.size() != size())
-        bg_cache_ = CMemDcClass::copy_under(background_, this);
+        bg_cache_ = OffscreenImage::copy_under(background_, this);
     QImage face = bg_cache_;
     {
         QPainter p(&face);
@@ -139,33 +139,33 @@ void CBex_ComboBox::paintEvent(QPaintEvent*)
                         QRectF(s.width * focused_, 0, s.width, s.height));
         if (count() > 0) {
             p.setFont(face_font(font_family_, font_size_ * scale_ * 1.2f));
-            p.setPen(from_colorref(text_color_));
+            p.setPen(from_bgr(text_color_));
             p.drawText(text_rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, itemText(shown_item()));
         }
     }
     QPainter(this).drawImage(0, 0, face);
 }
 
-void CBex_ComboBox::resizeEvent(QResizeEvent* e)
+void SkinnedComboBox::resizeEvent(QResizeEvent* e)
 {
     QComboBox::resizeEvent(e);
     rebuild();
 }
 
-void CBex_ComboBox::moveEvent(QMoveEvent* e)
+void SkinnedComboBox::moveEvent(QMoveEvent* e)
 {
     bg_cache_ = QImage();
     QComboBox::moveEvent(e);
 }
 
-void CBex_ComboBox::focusInEvent(QFocusEvent* e)
+void SkinnedComboBox::focusInEvent(QFocusEvent* e)
 {
     focused_ = 1;
     update();
     QComboBox::focusInEvent(e);
 }
 
-void CBex_ComboBox::focusOutEvent(QFocusEvent* e)
+void SkinnedComboBox::focusOutEvent(QFocusEvent* e)
 {
     focused_ = 0;
     update();

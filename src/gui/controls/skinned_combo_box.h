@@ -1,4 +1,4 @@
-// CBex_ComboBox: a drop-down list whose face is drawn from a two-frame PNG strip (normal,
+// SkinnedComboBox: a drop-down list whose face is drawn from a two-frame PNG strip (normal,
 // focused) over its window's background.
 #pragma once
 
@@ -6,11 +6,13 @@
 #include <QImage>
 #include <QRectF>
 
+#include "gui/controls/bgr_colour.h"
+
 namespace qrt::gui {
 
-class CMemDcClass;
+class OffscreenImage;
 
-class CBex_ComboBox : public QComboBox {
+class SkinnedComboBox : public QComboBox {
     Q_OBJECT
 
 public:
@@ -21,17 +23,17 @@ public:
     static constexpr int kStyleCount = 5;
     static Style style_row(int style);
 
-    explicit CBex_ComboBox(int id, QWidget* parent = nullptr);
+    explicit SkinnedComboBox(int id, QWidget* parent = nullptr);
 
     int id() const { return id_; }
 
-    void set_skin(const QImage& strip, CMemDcClass* background, int style);
+    void set_skin(const QImage& strip, OffscreenImage* background, int style);
     // The item shown on the face; out of range shows item 0. Also moves the list's current item.
     void set_selected(int selected);
     void set_index(int index) { index_ = index; }
     void set_font_family(const QString& family);
     void set_font_size(int size);
-    void set_text_color(quint32 rgb);  // COLORREF 0x00BBGGRR
+    void set_text_color(BgrColour colour);
     void set_painting_enabled(bool on);
 
     int selected() const { return selected_; }
@@ -66,8 +68,8 @@ private:
     float scale_ = 1.0f;
     QString font_family_ = QStringLiteral("Arial Bold");
     int font_size_ = 14;
-    quint32 text_color_ = 0x525252;
-    CMemDcClass* background_ = nullptr;
+    BgrColour text_color_ = 0x525252;
+    OffscreenImage* background_ = nullptr;
     bool painting_enabled_ = true;
     QImage bg_cache_;
 };

@@ -1,27 +1,27 @@
 // Painting of the skinned label over a cached copy of the background under it.
-#include "controls/bex_cstatic.h"
+#include "gui/controls/skinned_label.h"
 
-#include "controls/caption_style.h"
-#include "controls/mem_dc_class.h"
+#include "gui/controls/caption_style.h"
+#include "gui/controls/offscreen_image.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
 
 namespace qrt::gui {
 
-Cbex_CStatic::Cbex_CStatic(int id, QWidget* parent) : QWidget(parent), id_(id)
+SkinnedLabel::SkinnedLabel(int id, QWidget* parent) : QWidget(parent), id_(id)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void Cbex_CStatic::invalidate()
+void SkinnedLabel::invalidate()
 {
     cache_ = QImage();
     update();
 }
 
-void Cbex_CStatic::set_style(float size, int layout_flags, quint32 color, const QString& font_family, int font_style)
+void SkinnedLabel::set_style(float size, int layout_flags, quint32 color, const QString& font_family, int font_style)
 {
     font_size_ = size;
     layout_flags_ = layout_flags;
@@ -31,7 +31,7 @@ void Cbex_CStatic::set_style(float size, int layout_flags, quint32 color, const 
     invalidate();
 }
 
-void Cbex_CStatic::set_text(const QString& text)
+void SkinnedLabel::set_text(const QString& text)
 {
     text_ = text;
     setWindowTitle(text);
@@ -39,19 +39,19 @@ void Cbex_CStatic::set_text(const QString& text)
     repaint();
 }
 
-void Cbex_CStatic::set_background(CMemDcClass* background)
+void SkinnedLabel::set_background(OffscreenImage* background)
 {
     background_ = background;
     invalidate();
 }
 
-void Cbex_CStatic::set_fill(std::optional<quint32> argb)
+void SkinnedLabel::set_fill(std::optional<quint32> argb)
 {
     fill_ = argb;
     invalidate();
 }
 
-void Cbex_CStatic::set_image(const QImage& strip, int frame, int frame_width, int frame_height)
+void SkinnedLabel::set_image(const QImage& strip, int frame, int frame_width, int frame_height)
 {
     image_ = strip;
     image_frame_ = frame;
@@ -60,13 +60,13 @@ void Cbex_CStatic::set_image(const QImage& strip, int frame, int frame_width, in
     invalidate();
 }
 
-void Cbex_CStatic::set_visible_text(bool on)
+void SkinnedLabel::set_visible_text(bool on)
 {
     visible_text_ = on;
     invalidate();
 }
 
-QRectF Cbex_CStatic::text_rect() const
+QRectF SkinnedLabel::text_rect() const
 {
     QRectF r(0, 0, width() - 1, height() - 1);
     const QFontMetricsF fm(caption_font(font_family_, font_size_, font_style_));
@@ -79,9 +79,9 @@ QRectF Cbex_CStatic::text_rect() const
     return r;
 }
 
-QImage Cbex_CStatic::compose() const
+QImage SkinnedLabel::compose() const
 {
-    QImage out = CMemDcClass::copy_under(background_, this);
+    QImage out = OffscreenImage::copy_under(background_, this);
     if (!visible_text_ || out.isNull())
         return out;
     QPainter p(&out);
@@ -101,20 +101,20 @@ QImage Cbex_CStatic::compose() const
     return out;
 }
 
-void Cbex_CStatic::paintEvent(QPaintEvent*)
+void SkinnedLabel::paintEvent(QPaintEvent*)
 {
     if (cache_.size() != size())
         cache_ = compose();
     QPainter(this).drawImage(0, 0, cache_);
 }
 
-void Cbex_CStatic::resizeEvent(QResizeEvent* e)
+void SkinnedLabel::resizeEvent(QResizeEvent* e)
 {
     cache_ = QImage();
     QWidget::resizeEvent(e);
 }
 
-void Cbex_CStatic::moveEvent(QMoveEvent* e)
+void SkinnedLabel::moveEvent(QMoveEvent* e)
 {
     cache_ = QImage();
     QWidget::moveEvent(e);

@@ -1,8 +1,8 @@
-// Cbex_CStatic: a label that draws anti-aliased text (and optionally a fill and an image frame)
+// SkinnedLabel: a label that draws anti-aliased text (and optionally a fill and an image frame)
 // over its window's background.
 #pragma once
 
-#include "controls/caption_style.h"
+#include "gui/controls/caption_style.h"
 
 #include <QImage>
 #include <QString>
@@ -12,20 +12,20 @@
 
 namespace qrt::gui {
 
-class CMemDcClass;
+class OffscreenImage;
 
-class Cbex_CStatic : public QWidget {
+class SkinnedLabel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit Cbex_CStatic(int id, QWidget* parent = nullptr);
+    explicit SkinnedLabel(int id, QWidget* parent = nullptr);
 
     int id() const { return id_; }
 
     // Layout flags as for the image button's caption (CaptionLayout bits).
     void set_style(float size, int layout_flags, quint32 color, const QString& font_family, int font_style = 0);
     void set_text(const QString& text);
-    void set_background(CMemDcClass* background);
+    void set_background(OffscreenImage* background);
     void set_fill(std::optional<quint32> argb);
     // Frames lie side by side in strip, each frame_width x frame_height.
     void set_image(const QImage& strip, int frame, int frame_width, int frame_height);
@@ -59,7 +59,7 @@ private:
     int frame_width_ = 0;
     int frame_height_ = 0;
     bool visible_text_ = true;
-    CMemDcClass* background_ = nullptr;
+    OffscreenImage* background_ = nullptr;
     QImage cache_;
 };
 

@@ -1,8 +1,8 @@
 // The value box's input handling (typing, arrows, wheel), notification and painting.
-#include "controls/my_edit_0.h"
+#include "gui/controls/value_edit.h"
 
-#include "controls/colorref.h"
-#include "controls/control_notify.h"
+#include "gui/controls/bgr_colour.h"
+#include "gui/controls/control_notify.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -13,7 +13,7 @@
 
 namespace qrt::gui {
 
-CMy_Edit_0::CMy_Edit_0(int id, QWidget* parent) : QWidget(parent), id_(id)
+ValueEdit::ValueEdit(int id, QWidget* parent) : QWidget(parent), id_(id)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     edit_ = new QLineEdit(this);
@@ -27,59 +27,59 @@ CMy_Edit_0::CMy_Edit_0(int id, QWidget* parent) : QWidget(parent), id_(id)
     refresh_text();
 }
 
-void CMy_Edit_0::set_value(double typed)
+void ValueEdit::set_value(double typed)
 {
     position_ = parse_number(typed, format_);
     refresh_text();
     repaint();
 }
 
-void CMy_Edit_0::set_position(int position)
+void ValueEdit::set_position(int position)
 {
     position_ = std::clamp(position, std::min(format_.min, format_.max), std::max(format_.min, format_.max));
     refresh_text();
     update();
 }
 
-void CMy_Edit_0::set_mode(int mode)
+void ValueEdit::set_mode(int mode)
 {
     format_.mode = mode;
     set_position(position_);
 }
 
-void CMy_Edit_0::set_format(const QString& format)
+void ValueEdit::set_format(const QString& format)
 {
     format_.format = format;
     set_position(position_);
 }
 
-void CMy_Edit_0::set_divisor(int divisor)
+void ValueEdit::set_divisor(int divisor)
 {
     format_.divisor = divisor;
     set_position(position_);
 }
 
-void CMy_Edit_0::set_range(int min, int max)
+void ValueEdit::set_range(int min, int max)
 {
     format_.min = min;
     format_.max = max;
     set_position(position_);
 }
 
-void CMy_Edit_0::set_colors(quint32 idle_bg, quint32 focused_bg, quint32 frame, quint32 text)
+void ValueEdit::set_colors(BgrColour idle_bg, BgrColour focused_bg, BgrColour frame, BgrColour text)
 {
     idle_bg_ = idle_bg;
     focused_bg_ = focused_bg;
     frame_color_ = frame;
     text_color_ = text;
     QPalette pal = edit_->palette();
-    pal.setColor(QPalette::Base, from_colorref(focused_bg_));
-    pal.setColor(QPalette::Text, from_colorref(text_color_));
+    pal.setColor(QPalette::Base, from_bgr(focused_bg_));
+    pal.setColor(QPalette::Text, from_bgr(text_color_));
     edit_->setPalette(pal);
     update();
 }
 
-void CMy_Edit_0::set_font_size(int size)
+void ValueEdit::set_font_size(int size)
 {
     font_size_ = std::max(1, size);
     QFont f = font();
@@ -90,25 +90,25 @@ void CMy_Edit_0::set_font_size(int size)
 }
 
 // The box's own text unless the user has typed something else into the edit.
-int CMy_Edit_0::current_input() const
+int ValueEdit::current_input() const
 {
     const QString typed = edit_->text();
     return typed == display_text() ? position_ : parse_text(typed, format_);
 }
 
-void CMy_Edit_0::refresh_text()
+void ValueEdit::refresh_text()
 {
     if (!edit_->hasFocus())
         edit_->setText(display_text());
 }
 
-void CMy_Edit_0::send_notify()
+void ValueEdit::send_notify()
 {
     send_to_parent(this, id_, index_, position_);
     emit notify(id_, index_, position_);
 }
 
-void CMy_Edit_0::change_to(int position)
+void ValueEdit::change_to(int position)
 {
     position_ = std::clamp(position, std::min(format_.min, format_.max), std::max(format_.min, format_.max));
     edit_->setText(display_text());
@@ -116,7 +116,7 @@ void CMy_Edit_0::change_to(int position)
     repaint();
 }
 
-void CMy_Edit_0::commit_edit()
+void ValueEdit::commit_edit()
 {
     const int parsed = current_input();
     has_focus_ = false;
@@ -129,7 +129,7 @@ void CMy_Edit_0::commit_edit()
         send_notify();
 }
 
-bool CMy_Edit_0::handle_key(QKeyEvent* e)
+bool ValueEdit::handle_key(QKeyEvent* e)
 {
     if (!isEnabled())
         return false;
@@ -142,7 +142,7 @@ bool CMy_Edit_0::handle_key(QKeyEvent* e)
     }
 }
 
-bool CMy_Edit_0::handle_wheel(QWheelEvent* e)
+bool ValueEdit::handle_wheel(QWheelEvent* e)
 {
     if (!isEnabled())
         return false;
@@ -158,7 +158,7 @@ bool CMy_Edit_0::handle_wheel(QWheelEvent* e)
     return true;
 }
 
-bool CMy_Edit_0::eventFilter(QObject* watched, QEvent* e)
+bool ValueEdit::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched != edit_)
         return QWidget::eventFilter(watched, e);
@@ -177,7 +177,7 @@ bool CMy_Edit_0::eventFilter(QObject* watched, QEvent* e)
     return false;
 }
 
-void CMy_Edit_0::mousePressEvent(QMouseEvent* e)
+void ValueEdit::mousePressEvent(QMouseEvent* e)
 {
     if (!isEnabled() || e->button() != Qt::LeftButton)
         return;
@@ -189,44 +189,44 @@ void CMy_Edit_0::mousePressEvent(QMouseEvent* e)
 }
 
 // A release over the edit belongs to the edit; elsewhere it ends the typing.
-void CMy_Edit_0::mouseReleaseEvent(QMouseEvent* e)
+void ValueEdit::mouseReleaseEvent(QMouseEvent* e)
 {
     if (edit_->isVisible() && !edit_->geometry().contains(e->position().toPoint()))
         edit_->clearFocus();
 }
 
-void CMy_Edit_0::wheelEvent(QWheelEvent* e)
+void ValueEdit::wheelEvent(QWheelEvent* e)
 {
     if (handle_wheel(e))
         e->accept();
 }
 
-void CMy_Edit_0::keyPressEvent(QKeyEvent* e)
+void ValueEdit::keyPressEvent(QKeyEvent* e)
 {
     if (!handle_key(e))
         QWidget::keyPressEvent(e);
 }
 
-void CMy_Edit_0::changeEvent(QEvent* e)
+void ValueEdit::changeEvent(QEvent* e)
 {
     if (e->type() == QEvent::EnabledChange)
         update();
     QWidget::changeEvent(e);
 }
 
-void CMy_Edit_0::resizeEvent(QResizeEvent* e)
+void ValueEdit::resizeEvent(QResizeEvent* e)
 {
     edit_->setGeometry(rect().adjusted(2, 2, -2, -2));
     QWidget::resizeEvent(e);
 }
 
-void CMy_Edit_0::paintEvent(QPaintEvent*)
+void ValueEdit::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), from_colorref(has_focus_ ? focused_bg_ : idle_bg_));
-    p.setPen(from_colorref(frame_color_));
+    p.fillRect(rect(), from_bgr(has_focus_ ? focused_bg_ : idle_bg_));
+    p.setPen(from_bgr(frame_color_));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
-    p.setPen(from_colorref(text_color_));
+    p.setPen(from_bgr(text_color_));
     p.setRenderHint(QPainter::TextAntialiasing);
     p.drawText(rect().adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextSingleLine, display_text());
     if (!isEnabled())

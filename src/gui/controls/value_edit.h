@@ -1,22 +1,23 @@
-// CMy_Edit_0: the value box that shows an integer parameter as text in one of the display modes,
+// ValueEdit: the value box that shows an integer parameter as text in one of the display modes,
 // takes typed values, arrow keys and the wheel, and reports each change to its window.
 #pragma once
 
-#include "controls/value_format.h"
-
 #include <QWidget>
+
+#include "gui/controls/bgr_colour.h"
+#include "gui/controls/value_format.h"
 
 class QLineEdit;
 
 namespace qrt::gui {
 
-class CMy_Edit_0 : public QWidget {
+class ValueEdit : public QWidget {
     Q_OBJECT
 
 public:
     static constexpr int kEditId = 1124;  // object name of the embedded line edit
 
-    explicit CMy_Edit_0(int id, QWidget* parent = nullptr);
+    explicit ValueEdit(int id, QWidget* parent = nullptr);
 
     int id() const { return id_; }
 
@@ -30,8 +31,8 @@ public:
     void set_divisor(int divisor);
     void set_range(int min, int max);
     void set_index(int index) { index_ = index; }
-    // COLORREF values (0x00BBGGRR).
-    void set_colors(quint32 idle_bg, quint32 focused_bg, quint32 frame, quint32 text);
+    // Colours as 0x00BBGGRR words.
+    void set_colors(BgrColour idle_bg, BgrColour focused_bg, BgrColour frame, BgrColour text);
     void set_font_size(int size);
 
     int position() const { return position_; }
@@ -70,10 +71,10 @@ private:
     ValueFormat format_;
     int index_ = 0;
     bool has_focus_ = false;
-    quint32 idle_bg_ = 0x353535;
-    quint32 focused_bg_ = 0x353535;
-    quint32 frame_color_ = 0xD5CFCB;
-    quint32 text_color_ = 0;
+    BgrColour idle_bg_ = 0x353535;
+    BgrColour focused_bg_ = 0x353535;
+    BgrColour frame_color_ = 0xD5CFCB;
+    BgrColour text_color_ = 0;
     int font_size_ = 14;
     int wheel_rest_ = 0;
     QLineEdit* edit_ = nullptr;

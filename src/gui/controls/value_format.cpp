@@ -1,5 +1,5 @@
 // Display and parsing rules of the value edit: the mode tables, formats and typed-text markers.
-#include "controls/value_format.h"
+#include "gui/controls/value_format.h"
 
 #include "dsp/grids.h"
 

@@ -1,13 +1,17 @@
 // About box: device and software model, and when this program was built.
-#include "app/about_dlg.h"
+#include "gui/windows/about_dialog.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <array>
 #include <cstdio>
 
-#include "app/artwork.h"
+#include "gui/artwork/artwork.h"
+#include "gui/controls/row_text.h"
+#include "gui/controls/tool_window.h"
 #include "text/shared_rows.h"
+
+namespace qrt::gui {
 
 namespace {
 
@@ -40,35 +44,11 @@ QString utf8(const std::string& text)
 
 }  // namespace
 
-QString qrt::gui::tool_window_style()
-{
-    return QStringLiteral(
-        "QDialog{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #262b31,stop:1 #1d2126);}"
-        "QLabel,QCheckBox,QRadioButton{color:#e6eaee;}"
-        "QLabel:disabled,QCheckBox:disabled,QRadioButton:disabled{color:#6b747e;}"
-        "QGroupBox{border:1px solid #3a424c;border-radius:3px;}"
-        "QLineEdit{color:#e6eaee;background:#15181c;border:1px solid #3a424c;selection-background-color:#0d7885;}"
-        "QLineEdit:focus{border:1px solid #1fc8db;}"
-        "QLineEdit:disabled{color:#6b747e;background:#1f2328;}"
-        "QPushButton{color:#e6eaee;background:#2f353c;border:1px solid #3f8f99;padding:4px 16px;}"
-        "QPushButton:pressed{background:#1d6f78;}"
-        "QToolButton{background:#2a3038;border:1px solid #3a424c;}"
-        "QToolButton:pressed{background:#1d6f78;}"
-        "QSlider::groove:horizontal{height:4px;background:#0b0d10;border-top:1px solid #000;"
-        "border-bottom:1px solid #3a424c;}"
-        "QSlider::sub-page:horizontal{background:#1fc8db;height:4px;}"
-        "QSlider::handle:horizontal{width:10px;margin:-7px 0;border-radius:2px;"
-        "background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #4a535e,stop:1 #2a3038);border:1px solid #1fc8db;}"
-        "QTableWidget{color:#e6eaee;background:#15181c;gridline-color:#3a424c;border:1px solid #3a424c;"
-        "selection-background-color:#0d7885;}"
-        "QHeaderView::section{color:#c8d0d8;background:#2a3038;border:1px solid #3a424c;padding:2px;}");
-}
-
-CAboutDlg::CAboutDlg(QWidget* parent)
+AboutDialog::AboutDialog(QWidget* parent)
     : QDialog(parent), device_(new QLabel(this)), software_(new QLabel(this)), build_(new QLabel(this))
 {
-    setWindowTitle(QString::fromUtf8(qrt::text::tr(kTitle)));
-    setStyleSheet(qrt::gui::tool_window_style());
+    setWindowTitle(row_text(kTitle));
+    setStyleSheet(tool_window_style());
     setFixedSize(440, 132);
     auto* icon = new QLabel(this);
     icon->setPixmap(qrt::gui::application_icon().pixmap(48, 48));
@@ -86,7 +66,7 @@ CAboutDlg::CAboutDlg(QWidget* parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-QLabel* CAboutDlg::line(int id) const
+QLabel* AboutDialog::line(int id) const
 {
     switch (id) {
     case kDeviceLine: return device_;
@@ -96,12 +76,12 @@ QLabel* CAboutDlg::line(int id) const
     }
 }
 
-std::string CAboutDlg::build_banner()
+std::string AboutDialog::build_banner()
 {
     return kBannerLine + format_build_time(__DATE__, __TIME__);
 }
 
-std::string CAboutDlg::format_build_time(std::string_view date, std::string_view time)
+std::string AboutDialog::format_build_time(std::string_view date, std::string_view time)
 {
     static constexpr std::array<std::string_view, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -121,3 +101,5 @@ std::string CAboutDlg::format_build_time(std::string_view date, std::string_view
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", year, month, day, hour, minute);
     return text;
 }
+
+}  // namespace qrt::gui

@@ -8,18 +8,15 @@
 class QLabel;
 
 namespace qrt::gui {
-// The look of the small tool windows: graphite surfaces, teal accent, 1-px edges.
-QString tool_window_style();
-}  // namespace qrt::gui
 
-class CAboutDlg : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kDeviceLine = 1001;
     static constexpr int kSoftwareLine = 1002;
     static constexpr int kBuildLine = 1003;
 
-    explicit CAboutDlg(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 
     // The text line of an id above; nullptr for any other id.
     QLabel* line(int id) const;
@@ -35,3 +32,5 @@ private:
     QLabel* software_;
     QLabel* build_;
 };
+
+}  // namespace qrt::gui

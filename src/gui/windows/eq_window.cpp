@@ -1,6 +1,6 @@
 // The EQ window's controls: creation, the graph's configuration, layout at the window's
 // scale, painting over the main window's background, and every text in the current language.
-#include "dsp/win_eq_widget.h"
+#include "gui/windows/eq_window.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -10,16 +10,16 @@
 
 #include <algorithm>
 
-#include "app/artwork.h"
-#include "controls/bex_combo_box.h"
-#include "controls/bex_cstatic.h"
-#include "controls/bex_scope_all.h"
-#include "controls/eq_g_1.h"
-#include "controls/gdi_button.h"
-#include "controls/mem_dc_class.h"
-#include "controls/my_edit_0.h"
-#include "dsp/grids.h"
 #include "dsp/filter_types.h"
+#include "dsp/grids.h"
+#include "gui/artwork/artwork.h"
+#include "gui/controls/fader.h"
+#include "gui/controls/image_button.h"
+#include "gui/controls/offscreen_image.h"
+#include "gui/controls/response_graph.h"
+#include "gui/controls/skinned_combo_box.h"
+#include "gui/controls/skinned_label.h"
+#include "gui/controls/value_edit.h"
 #include "text/language.h"
 #include "text/shared_rows.h"
 
@@ -31,7 +31,7 @@ const QString kPanelFont = QStringLiteral("微软雅黑");
 constexpr int kCaptionBold = 1;
 constexpr quint32 kCaptionColour = 0xFFE0E0E0;
 constexpr quint32 kAccentColour = 0xFF00C8E0;
-// Edit colours are COLORREF (0x00BBGGRR).
+// Edit colours are BgrColour words (0x00BBGGRR).
 constexpr quint32 kEditIdle = 0x2A2622, kEditFocused = 0x473E33, kEditFrame = 0x5C5650, kEditText = 0xE8E8E8;
 
 // Design geometry of the band rows (window pixels before scaling).
@@ -61,17 +61,17 @@ constexpr int kSideRowHeight = 19;
 constexpr int kSideRows[12] = {214, 236, 258, 280, 306, 328, 350, 372, 398, 420, 442, 464};
 // The control on each side-panel row (0 for the group captions).
 constexpr int kSideControl[12] = {0,
-                                  CWin_EQ::kHighPassEdit,
-                                  CWin_EQ::kHighPassFamily,
-                                  CWin_EQ::kHighPassSlope,
+                                  EqWindow::kHighPassEdit,
+                                  EqWindow::kHighPassFamily,
+                                  EqWindow::kHighPassSlope,
                                   0,
-                                  CWin_EQ::kLowPassEdit,
-                                  CWin_EQ::kLowPassFamily,
-                                  CWin_EQ::kLowPassSlope,
+                                  EqWindow::kLowPassEdit,
+                                  EqWindow::kLowPassFamily,
+                                  EqWindow::kLowPassSlope,
                                   0,
-                                  CWin_EQ::kLimiterLevelEdit,
-                                  CWin_EQ::kAttackCombo,
-                                  CWin_EQ::kReleaseEdit};
+                                  EqWindow::kLimiterLevelEdit,
+                                  EqWindow::kAttackCombo,
+                                  EqWindow::kReleaseEdit};
 
 const text::TextRow* const kSideRowsText[12] = {
     &text::kHighPassFilter, &text::kFrequencyLabel,     &text::kTypeLabel,        &text::kSlopeLabel,
@@ -84,16 +84,16 @@ QString utf8(const char* s) { return QString::fromUtf8(s); }
 
 }  // namespace
 
-CWin_EQ::CWin_EQ(QWidget* parent) : QWidget(parent)
+EqWindow::EqWindow(QWidget* parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("CWin_EQ"));
+    setObjectName(QStringLiteral("EqWindow"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(kDesignWidth, kDesignHeight);
 }
 
-CWin_EQ::~CWin_EQ() = default;
+EqWindow::~EqWindow() = default;
 
-void CWin_EQ::attach(link::ParamTable& table, CMemDcClass* background, QObject* main_window)
+void EqWindow::attach(link::ParamTable& table, OffscreenImage* background, QObject* main_window)
 {
     table_ = &table;
     background_ = background;
@@ -106,9 +106,9 @@ void CWin_EQ::attach(link::ParamTable& table, CMemDcClass* background, QObject* 
     layout_controls();
 }
 
-void CWin_EQ::create_controls()
+void EqWindow::create_controls()
 {
-    graph_ = new CBex_ScopeALL(kGraph, this);
+    graph_ = new ResponseGraph(kGraph, this);
     for (int k = 0; k < kBands; ++k) {
         BandRow& row = bands_[static_cast<std::size_t>(k)];
         row.label = make_caption(kBandLabel + k, band_label_size(), kLayoutCentre | kLayoutVCentre | kLayoutSingleLine);
@@ -121,7 +121,7 @@ void CWin_EQ::create_controls()
         row.q = make_edit(kQEdit + k, k, kModeQ, QStringLiteral("%0.2f"), 1, 0, 101);
         row.q->set_value(kDefaultQ);
         row.gain = make_edit(kGainEdit + k, k, kModePlain, QStringLiteral("%0.1f"), 10, -200, 200);
-        row.fader = new CEQ_G_1(kFader + k, this);
+        row.fader = new Fader(kFader + k, this);
         row.fader->configure_fader(3, background_, resource_image(kEqFaderSkin));
         row.fader->set_vertical(true);
         row.fader->set_range(-200, 200);
@@ -161,9 +161,9 @@ void CWin_EQ::create_controls()
     }
 }
 
-CMy_Edit_0* CWin_EQ::make_edit(int id, int index, int mode, const QString& format, int divisor, int min, int max)
+ValueEdit* EqWindow::make_edit(int id, int index, int mode, const QString& format, int divisor, int min, int max)
 {
-    auto* e = new CMy_Edit_0(id, this);
+    auto* e = new ValueEdit(id, this);
     e->setObjectName(QString::number(id));
     e->set_mode(mode);
     e->set_format(format);
@@ -175,9 +175,9 @@ CMy_Edit_0* CWin_EQ::make_edit(int id, int index, int mode, const QString& forma
     return e;
 }
 
-Cbex_CStatic* CWin_EQ::make_caption(int id, float size, int flags)
+SkinnedLabel* EqWindow::make_caption(int id, float size, int flags)
 {
-    auto* c = new Cbex_CStatic(id, this);
+    auto* c = new SkinnedLabel(id, this);
     c->setObjectName(QString::number(id));
     c->set_background(background_);
     c->set_style(size, flags, id >= kBandLabel && id < kBandLabel + kBands ? kRowNormal : kCaptionColour,
@@ -185,9 +185,9 @@ Cbex_CStatic* CWin_EQ::make_caption(int id, float size, int flags)
     return c;
 }
 
-CGDI_Button* CWin_EQ::make_button(int id, int image, int state)
+ImageButton* EqWindow::make_button(int id, int image, int state)
 {
-    auto* b = new CGDI_Button(id, this);
+    auto* b = new ImageButton(id, this);
     b->setObjectName(QString::number(id));
     b->set_images(resource_image(image), background_);
     b->set_frame_count(4);
@@ -197,9 +197,9 @@ CGDI_Button* CWin_EQ::make_button(int id, int image, int state)
     return b;
 }
 
-CBex_ComboBox* CWin_EQ::make_combo(int id)
+SkinnedComboBox* EqWindow::make_combo(int id)
 {
-    auto* c = new CBex_ComboBox(id, this);
+    auto* c = new SkinnedComboBox(id, this);
     c->setObjectName(QString::number(id));
     c->set_skin(resource_image(kComboSkinBase + 4), background_, 4);
     c->set_font_family(kPanelFont);
@@ -210,9 +210,9 @@ CBex_ComboBox* CWin_EQ::make_combo(int id)
 }
 
 // Family names follow the language; slopes and attack choices read the same in all three.
-void CWin_EQ::fill_combos()
+void EqWindow::fill_combos()
 {
-    for (CBex_ComboBox* c : {hp_family_, lp_family_}) {
+    for (SkinnedComboBox* c : {hp_family_, lp_family_}) {
         const int shown = c->selected();
         const QSignalBlocker quiet(c);
         c->clear();
@@ -222,7 +222,7 @@ void CWin_EQ::fill_combos()
                                              .data()));
         c->set_selected(shown);
     }
-    for (CBex_ComboBox* c : {hp_slope_, lp_slope_}) {
+    for (SkinnedComboBox* c : {hp_slope_, lp_slope_}) {
         if (c->count() > 0)
             continue;
         const QSignalBlocker quiet(c);
@@ -238,13 +238,13 @@ void CWin_EQ::fill_combos()
     }
 }
 
-void CWin_EQ::configure_graph()
+void EqWindow::configure_graph()
 {
     graph_->set_parent_background(background_);
     graph_->set_high_pass_range(19.7, 20600.0);
     graph_->set_low_pass_range(19.7, 20600.0);
     graph_->set_band_range(20.0, 20000.0);
-    graph_->set_frequency_mode(CBex_ScopeALL::kModeWholeHertz);
+    graph_->set_frequency_mode(ResponseGraph::kModeWholeHertz);
     graph_->set_colors(0xFF00C000, 0xFF646464, 0xFFE0E0E0);
     graph_->set_legend(6, true);
     for (int c = 0; c < 6; ++c) {
@@ -254,8 +254,8 @@ void CWin_EQ::configure_graph()
             e.q = kDefaultQ;
             e.gain = 0.0;
         }
-        graph_->set_crossover_frequency(0.0, c, CBex_ScopeALL::kHighPass);  // clamps: a flat high-pass
-        graph_->set_crossover_frequency(20000.0, c, CBex_ScopeALL::kLowPass);
+        graph_->set_crossover_frequency(c, ResponseGraph::kHighPass, 0.0);  // clamps: a flat high-pass
+        graph_->set_crossover_frequency(c, ResponseGraph::kLowPass, 20000.0);
     }
     graph_->select_channel(0);
     graph_->set_band_lock(true);
@@ -263,41 +263,34 @@ void CWin_EQ::configure_graph()
     graph_->set_eq_active(false);
 }
 
-void CWin_EQ::place(QWidget* w, int x, int y, int width, int height) const
+void EqWindow::layout_controls()
 {
-    w->setGeometry(static_cast<int>(x * scale_x_), static_cast<int>(y * scale_y_),
-                   std::max(1, static_cast<int>(width * scale_x_)), std::max(1, static_cast<int>(height * scale_y_)));
-}
-
-void CWin_EQ::layout_controls()
-{
-    scale_x_ = width() / double(kDesignWidth);
-    scale_y_ = height() / double(kDesignHeight);
+    layout_.fit(size());
     if (!graph_)
         return;
-    graph_->set_scale(scale_y_);
-    place(graph_, 5, 5, 925, 202);
+    graph_->set_scale(layout_.scale_y());
+    layout_.place(graph_, 5, 5, 925, 202);
     for (int k = 0; k < kBands; ++k) {
         const BandRow& row = band(k);
         const int x = kBandLeft + kBandPitch * k;
-        place(row.label, x, kRowTop[0], kBandCellWidth, kBandCellHeight);
-        place(row.frequency, x, kRowTop[1], kBandCellWidth, kBandCellHeight);
-        place(row.q, x, kRowTop[2], kBandCellWidth, kBandCellHeight);
-        place(row.gain, x, kRowTop[3], kBandCellWidth, kBandCellHeight);
-        place(row.fader, kFaderLeft + kBandPitch * k, kFaderTop, kFaderWidth, kFaderHeight);
-        place(row.pass, kFaderLeft + kBandPitch * k, kPassTop, kPassSize, kPassSize);
-        for (CMy_Edit_0* e : {row.frequency, row.q, row.gain})
-            e->set_font_size(std::max(1, static_cast<int>(12 * scale_y_)));
+        layout_.place(row.label, x, kRowTop[0], kBandCellWidth, kBandCellHeight);
+        layout_.place(row.frequency, x, kRowTop[1], kBandCellWidth, kBandCellHeight);
+        layout_.place(row.q, x, kRowTop[2], kBandCellWidth, kBandCellHeight);
+        layout_.place(row.gain, x, kRowTop[3], kBandCellWidth, kBandCellHeight);
+        layout_.place(row.fader, kFaderLeft + kBandPitch * k, kFaderTop, kFaderWidth, kFaderHeight);
+        layout_.place(row.pass, kFaderLeft + kBandPitch * k, kPassTop, kPassSize, kPassSize);
+        for (ValueEdit* e : {row.frequency, row.q, row.gain})
+            e->set_font_size(std::max(1, static_cast<int>(layout_.font_by_height(12))));
     }
     for (int i = 0; i < 4; ++i)
-        place(row_captions_[static_cast<std::size_t>(i)], kBandLeft - 52, kRowTop[i], 46, kBandCellHeight);
+        layout_.place(row_captions_[static_cast<std::size_t>(i)], kBandLeft - 52, kRowTop[i], 46, kBandCellHeight);
     restyle_captions();
-    CGDI_Button* commands[3] = {reset_, pass_all_, mode_};
+    ImageButton* commands[3] = {reset_, pass_all_, mode_};
     for (int i = 0; i < 3; ++i)
-        place(commands[i], kCommandLeft[i], kCommandTop, kCommandWidth, kCommandHeight);
+        layout_.place(commands[i], kCommandLeft[i], kCommandTop, kCommandWidth, kCommandHeight);
     for (int i = 0; i < 12; ++i) {
         const bool group = kSideControl[i] == 0;
-        place(side_captions_[static_cast<std::size_t>(i)], kSideLeft, kSideRows[i], group ? 180 : kSideLabelWidth,
+        layout_.place(side_captions_[static_cast<std::size_t>(i)], kSideLeft, kSideRows[i], group ? 180 : kSideLabelWidth,
               kSideRowHeight);
         if (group)
             continue;
@@ -305,48 +298,48 @@ void CWin_EQ::layout_controls()
         if (!control)
             control = combo(kSideControl[i]);
         // Combos keep their skin's width so the face font is not stretched with them.
-        place(control, kSideControlLeft, kSideRows[i], combo(kSideControl[i]) ? kSideComboWidth : kSideControlWidth,
+        layout_.place(control, kSideControlLeft, kSideRows[i], combo(kSideControl[i]) ? kSideComboWidth : kSideControlWidth,
               kSideRowHeight);
     }
-    for (CMy_Edit_0* e : {high_pass_, low_pass_, limiter_level_, release_})
-        e->set_font_size(std::max(1, static_cast<int>(12 * scale_y_)));
+    for (ValueEdit* e : {high_pass_, low_pass_, limiter_level_, release_})
+        e->set_font_size(std::max(1, static_cast<int>(layout_.font_by_height(12))));
     update();
 }
 
 // Caption and button fonts follow the window's height like every other size.
-void CWin_EQ::restyle_captions()
+void EqWindow::restyle_captions()
 {
-    const float s = static_cast<float>(scale_y_);
+    const float s = layout_.font_by_height(1);
     const int centred = kLayoutCentre | kLayoutVCentre | kLayoutSingleLine;
     for (const BandRow& row : bands_)
         row.label->set_style(band_label_size(), centred, row.label->color(), QStringLiteral("Arial"), kCaptionBold);
-    for (Cbex_CStatic* c : row_captions_)
+    for (SkinnedLabel* c : row_captions_)
         c->set_style(12 * s, kLayoutRight | kLayoutVCentre | kLayoutSingleLine, kCaptionColour, QStringLiteral("Arial"),
                      kCaptionBold);
     for (int i = 0; i < 12; ++i)
         side_captions_[static_cast<std::size_t>(i)]->set_style((kSideControl[i] == 0 ? 13 : 12) * s,
                                                                kLayoutVCentre | kLayoutSingleLine, kCaptionColour,
                                                                QStringLiteral("Arial"), kCaptionBold);
-    for (CGDI_Button* b : {reset_, pass_all_, mode_})
+    for (ImageButton* b : {reset_, pass_all_, mode_})
         b->set_caption_style(centred, 13 * s, kPanelFont, kCaptionColour, kAccentColour);
 }
 
-void CWin_EQ::resizeEvent(QResizeEvent* e)
+void EqWindow::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     layout_controls();
 }
 
-void CWin_EQ::paintEvent(QPaintEvent* e)
+void EqWindow::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
     if (background_ && background_->loaded())
-        p.drawImage(e->rect(), CMemDcClass::copy_under(background_, this), e->rect());
+        p.drawImage(e->rect(), OffscreenImage::copy_under(background_, this), e->rect());
     else
         p.fillRect(e->rect(), QColor(0x1c, 0x1f, 0x23));
 }
 
-void CWin_EQ::relabel()
+void EqWindow::relabel()
 {
     if (!graph_)
         return;
@@ -360,9 +353,9 @@ void CWin_EQ::relabel()
     fill_combos();
 }
 
-bool CWin_EQ::graphic_mode() const { return mode_ && mode_->state() == 1; }
+bool EqWindow::graphic_mode() const { return mode_ && mode_->state() == 1; }
 
-CGDI_Button* CWin_EQ::button(int id) const
+ImageButton* EqWindow::button(int id) const
 {
     if (id >= kBandPassButton && id < kBandPassButton + kBands)
         return band(id - kBandPassButton).pass;
@@ -374,7 +367,7 @@ CGDI_Button* CWin_EQ::button(int id) const
     }
 }
 
-CMy_Edit_0* CWin_EQ::side_edit(int id) const
+ValueEdit* EqWindow::side_edit(int id) const
 {
     switch (id) {
     case kHighPassEdit: return high_pass_;
@@ -385,7 +378,7 @@ CMy_Edit_0* CWin_EQ::side_edit(int id) const
     }
 }
 
-CBex_ComboBox* CWin_EQ::combo(int id) const
+SkinnedComboBox* EqWindow::combo(int id) const
 {
     switch (id) {
     case kHighPassFamily: return hp_family_;

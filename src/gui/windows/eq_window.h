@@ -1,4 +1,4 @@
-// CWin_EQ: the EQ window. For one output channel at a time it edits the 15-band equaliser,
+// EqWindow: the EQ window. For one output channel at a time it edits the 15-band equaliser,
 // the crossover high-pass and low-pass filters and the output limiter, around the
 // all-channel response graph. Every change is shown on the graph at once and handed to the
 // main window as message 22524 (channel, item); the main window asks item_value for the
@@ -11,9 +11,12 @@
 #include <array>
 #include <functional>
 
-#include "app/main_window_routing.h"
-#include "controls/control_notify.h"
 #include "dsp/filter_design.h"
+#include "gui/app/main_window_routing.h"
+#include "gui/controls/control_notify.h"
+#include "gui/controls/design_layout.h"
+#include "link/channel_slots.h"
+#include "link/item_codes.h"
 
 namespace qrt::link {
 class ParamTable;
@@ -21,15 +24,15 @@ class ParamTable;
 
 namespace qrt::gui {
 
-class CBex_ScopeALL;
-class CBex_ComboBox;
-class Cbex_CStatic;
-class CEQ_G_1;
-class CGDI_Button;
-class CMemDcClass;
-class CMy_Edit_0;
+class ResponseGraph;
+class SkinnedComboBox;
+class SkinnedLabel;
+class Fader;
+class ImageButton;
+class OffscreenImage;
+class ValueEdit;
 
-class CWin_EQ : public QWidget, public ControlParent, public EmbeddedWindow {
+class EqWindow : public QWidget, public ControlParent, public EmbeddedWindow {
     Q_OBJECT
 
 public:
@@ -58,20 +61,8 @@ public:
     static constexpr int kLowPassSlope = 16127;
     static constexpr int kAttackCombo = 16128;
 
-    // Item numbers handed to the main window.
-    static constexpr int kItemFrequency = 0;  // + k
-    static constexpr int kItemQ = 31;         // + k
-    static constexpr int kItemGain = 62;      // + k
-    static constexpr int kItemHighPassFrequency = 93;
-    static constexpr int kItemHighPassType = 94;
-    static constexpr int kItemLowPassFrequency = 96;
-    static constexpr int kItemLowPassType = 97;
-    static constexpr int kItemLimiterLevel = 99;
-    static constexpr int kItemRelease = 100;
-    static constexpr int kItemAttack = 101;
-
     static constexpr double kDefaultQ = 5.7;
-    static constexpr const auto& kResetFrequencies = kDefaultBandHz;  // the default band centres
+    static constexpr const auto& kResetFrequencies = link::kDefaultBandCentresHz;  // the default band centres
     static constexpr std::array<int, 6> kAttackValues{2, 4, 6, 8, 16, 32};
     static constexpr quint32 kRowHighlight = 0xFF00FF00;
     static constexpr quint32 kRowNormal = 0xFFF0F0F0;
@@ -79,12 +70,12 @@ public:
     // Asks a yes/no question (text, caption); true for Yes.
     using Asker = std::function<bool(const QString& text, const QString& caption)>;
 
-    explicit CWin_EQ(QWidget* parent = nullptr);
-    ~CWin_EQ() override;
+    explicit EqWindow(QWidget* parent = nullptr);
+    ~EqWindow() override;
 
     // The table the window reads, the background its skinned controls draw over (the main
     // window's), and where message 22524 and 22724 go. Before the first show.
-    void attach(link::ParamTable& table, CMemDcClass* background, QObject* main_window);
+    void attach(link::ParamTable& table, OffscreenImage* background, QObject* main_window);
     // How the reset question is asked; a message box by default.
     void set_asker(Asker asker) { asker_ = std::move(asker); }
 
@@ -108,16 +99,16 @@ public:
     int remembered_item() const { return focus_item_; }
     double gain_backup(int band) const { return backup_[static_cast<std::size_t>(band)]; }
 
-    CBex_ScopeALL* graph() const { return graph_; }
-    CMy_Edit_0* frequency_edit(int k) const { return band(k).frequency; }
-    CMy_Edit_0* q_edit(int k) const { return band(k).q; }
-    CMy_Edit_0* gain_edit(int k) const { return band(k).gain; }
-    CEQ_G_1* fader(int k) const { return band(k).fader; }
-    Cbex_CStatic* band_label(int k) const { return band(k).label; }
-    CGDI_Button* band_pass_button(int k) const { return band(k).pass; }
-    CGDI_Button* button(int id) const;
-    CMy_Edit_0* side_edit(int id) const;
-    CBex_ComboBox* combo(int id) const;
+    ResponseGraph* graph() const { return graph_; }
+    ValueEdit* frequency_edit(int k) const { return band(k).frequency; }
+    ValueEdit* q_edit(int k) const { return band(k).q; }
+    ValueEdit* gain_edit(int k) const { return band(k).gain; }
+    Fader* fader(int k) const { return band(k).fader; }
+    SkinnedLabel* band_label(int k) const { return band(k).label; }
+    ImageButton* band_pass_button(int k) const { return band(k).pass; }
+    ImageButton* button(int id) const;
+    ValueEdit* side_edit(int id) const;
+    SkinnedComboBox* combo(int id) const;
     // The control that edits item (an edit or a combo); nullptr for others.
     QWidget* item_control(int item) const;
 
@@ -128,28 +119,27 @@ protected:
 
 private:
     struct BandRow {
-        Cbex_CStatic* label = nullptr;
-        CMy_Edit_0* frequency = nullptr;
-        CMy_Edit_0* q = nullptr;
-        CMy_Edit_0* gain = nullptr;
-        CEQ_G_1* fader = nullptr;
-        CGDI_Button* pass = nullptr;
+        SkinnedLabel* label = nullptr;
+        ValueEdit* frequency = nullptr;
+        ValueEdit* q = nullptr;
+        ValueEdit* gain = nullptr;
+        Fader* fader = nullptr;
+        ImageButton* pass = nullptr;
     };
     const BandRow& band(int k) const { return bands_[static_cast<std::size_t>(k)]; }
 
-    // win_eq_widget.cpp: construction, layout, language
+    // eq_window.cpp: construction, layout, language
     void create_controls();
     void configure_graph();
     void layout_controls();
     void restyle_captions();
-    void place(QWidget* w, int x, int y, int width, int height) const;
-    CMy_Edit_0* make_edit(int id, int index, int mode, const QString& format, int divisor, int min, int max);
-    Cbex_CStatic* make_caption(int id, float size, int flags);
-    CGDI_Button* make_button(int id, int image, int state);
-    CBex_ComboBox* make_combo(int id);
+    ValueEdit* make_edit(int id, int index, int mode, const QString& format, int divisor, int min, int max);
+    SkinnedLabel* make_caption(int id, float size, int flags);
+    ImageButton* make_button(int id, int image, int state);
+    SkinnedComboBox* make_combo(int id);
     void fill_combos();
 
-    // win_eq_widget_items.cpp: values in and out
+    // eq_window_items.cpp: values in and out
     void send_item(int item);
     void load_graph_channels();
     void show_band(int k, double frequency, double q, double gain);
@@ -158,7 +148,7 @@ private:
     void refresh_pass_state();
     int crossover_type_code(bool low_pass) const;
 
-    // win_eq_widget_edits.cpp: what each control's change does
+    // eq_window_edits.cpp: what each control's change does
     void on_frequency_edit(int k);
     bool step_band_frequency(QObject* watched, QEvent* e);
     void on_q_edit(int k);
@@ -171,41 +161,40 @@ private:
     void on_graph(int wparam, int lparam);
     void on_side_control(int id);
     void highlight_row(int k);
-    float band_label_size() const { return 11.0f * static_cast<float>(scale_y_); }
+    float band_label_size() const { return layout_.font_by_height(11); }
     void remember(int item);
     bool step_focus(int step);
     bool item_focusable(int item) const;
     void focus_item(int item);
 
     link::ParamTable* table_ = nullptr;
-    CMemDcClass* background_ = nullptr;
+    OffscreenImage* background_ = nullptr;
     QObject* main_window_ = nullptr;
     Asker asker_;
 
-    CBex_ScopeALL* graph_ = nullptr;
+    ResponseGraph* graph_ = nullptr;
     std::array<BandRow, kBands> bands_{};
-    std::array<Cbex_CStatic*, 4> row_captions_{};
-    std::array<Cbex_CStatic*, 12> side_captions_{};
-    CGDI_Button* reset_ = nullptr;
-    CGDI_Button* pass_all_ = nullptr;
-    CGDI_Button* mode_ = nullptr;
-    CMy_Edit_0* high_pass_ = nullptr;
-    CMy_Edit_0* low_pass_ = nullptr;
-    CMy_Edit_0* limiter_level_ = nullptr;
-    CMy_Edit_0* release_ = nullptr;
-    CBex_ComboBox* hp_family_ = nullptr;
-    CBex_ComboBox* hp_slope_ = nullptr;
-    CBex_ComboBox* lp_family_ = nullptr;
-    CBex_ComboBox* lp_slope_ = nullptr;
-    CBex_ComboBox* attack_ = nullptr;
+    std::array<SkinnedLabel*, 4> row_captions_{};
+    std::array<SkinnedLabel*, 12> side_captions_{};
+    ImageButton* reset_ = nullptr;
+    ImageButton* pass_all_ = nullptr;
+    ImageButton* mode_ = nullptr;
+    ValueEdit* high_pass_ = nullptr;
+    ValueEdit* low_pass_ = nullptr;
+    ValueEdit* limiter_level_ = nullptr;
+    ValueEdit* release_ = nullptr;
+    SkinnedComboBox* hp_family_ = nullptr;
+    SkinnedComboBox* hp_slope_ = nullptr;
+    SkinnedComboBox* lp_family_ = nullptr;
+    SkinnedComboBox* lp_slope_ = nullptr;
+    SkinnedComboBox* attack_ = nullptr;
 
     std::array<double, kBands> backup_{};
     int channel_ = 0;
     int focus_item_ = 0;
     int highlighted_ = -1;
     int wheel_rest_ = 0;  // wheel angle not yet turned into a frequency step
-    double scale_x_ = 1.0;
-    double scale_y_ = 1.0;
+    DesignLayout layout_{kDesignWidth, kDesignHeight};
 };
 
 }  // namespace qrt::gui

@@ -1,7 +1,7 @@
 // What each of the EQ window's controls does when the user changes it: band edits and
 // faders, pass-through per band and for all, reset, PEQ/GEQ mode, the graph's
 // notifications, the side panel, row highlighting and the keyboard focus order.
-#include "dsp/win_eq_widget.h"
+#include "gui/windows/eq_window.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -11,22 +11,23 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/message_layer.h"
-#include "controls/bex_combo_box.h"
-#include "controls/bex_cstatic.h"
-#include "controls/bex_scope_all.h"
-#include "controls/eq_g_1.h"
-#include "controls/gdi_button.h"
-#include "controls/my_edit_0.h"
-#include "controls/value_format.h"
 #include "dsp/grids.h"
+#include "gui/app/message_layer.h"
+#include "gui/app/window_messages.h"
+#include "gui/controls/fader.h"
+#include "gui/controls/image_button.h"
+#include "gui/controls/response_graph.h"
+#include "gui/controls/row_text.h"
+#include "gui/controls/skinned_combo_box.h"
+#include "gui/controls/skinned_label.h"
+#include "gui/controls/value_edit.h"
+#include "gui/controls/value_format.h"
+#include "link/item_codes.h"
 #include "text/shared_rows.h"
 
 namespace qrt::gui {
 
 namespace {
-
-constexpr unsigned kFocusLeaves = 22724;
 
 // The order Tab, Right and Left walk: band frequencies, Qs, gains, then the side panel.
 constexpr int kFocusOrder[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,  31, 32, 33,
@@ -51,7 +52,7 @@ double grid_neighbour(double f, int direction)
 
 }  // namespace
 
-void CWin_EQ::on_control(int id, int wparam, int lparam)
+void EqWindow::on_control(int id, int wparam, int lparam)
 {
     if (id == kGraph) return on_graph(wparam, lparam);
     if (id >= kFrequencyEdit && id < kFrequencyEdit + kBands) return on_frequency_edit(id - kFrequencyEdit);
@@ -67,83 +68,83 @@ void CWin_EQ::on_control(int id, int wparam, int lparam)
     }
 }
 
-void CWin_EQ::on_frequency_edit(int k)
+void EqWindow::on_frequency_edit(int k)
 {
-    remember(kItemFrequency + k);
+    remember(link::eq_item::kBandFrequency + k);
     graph_->set_band_frequency(k, band(k).frequency->position());
     highlight_row(k);
-    send_item(kItemFrequency + k);
+    send_item(link::eq_item::kBandFrequency + k);
 }
 
-void CWin_EQ::on_q_edit(int k)
+void EqWindow::on_q_edit(int k)
 {
-    remember(kItemQ + k);
-    graph_->set_band_q(position_value(band(k).q->position(), band(k).q->value_format()), k);
+    remember(link::eq_item::kBandQ + k);
+    graph_->set_band_q(k, position_value(band(k).q->position(), band(k).q->value_format()));
     graph_->mark_changed(channel_);
     highlight_row(k);
-    send_item(kItemQ + k);
+    send_item(link::eq_item::kBandQ + k);
 }
 
-void CWin_EQ::on_gain_edit(int k)
+void EqWindow::on_gain_edit(int k)
 {
-    remember(kItemGain + k);
+    remember(link::eq_item::kBandGain + k);
     const double gain = band(k).gain->position() / 10.0;
-    graph_->set_band_gain(gain, k, channel_);
+    graph_->set_band_gain(channel_, k, gain);
     band(k).fader->set_value(band(k).gain->position());
     highlight_row(k);
     refresh_pass_state();
     graph_->update();
-    send_item(kItemGain + k);
+    send_item(link::eq_item::kBandGain + k);
 }
 
-void CWin_EQ::on_fader(int k, int value)
+void EqWindow::on_fader(int k, int value)
 {
-    graph_->set_band_gain(value / 10.0, k, channel_);
+    graph_->set_band_gain(channel_, k, value / 10.0);
     band(k).gain->set_position(value);
     highlight_row(k);
     refresh_pass_state();
     graph_->update();
-    send_item(kItemGain + k);
+    send_item(link::eq_item::kBandGain + k);
 }
 
 // The button has already switched: state 2 parks the gain in the backup, state 1 restores it.
-void CWin_EQ::on_band_pass(int k)
+void EqWindow::on_band_pass(int k)
 {
     auto& gain = graph_->elements(channel_)[static_cast<std::size_t>(dsp::kFirstBandElement + k)].gain;
     if (band(k).pass->state() == 2) {
         backup_[static_cast<std::size_t>(k)] = gain;
-        graph_->set_band_gain(0.0, k, channel_);
+        graph_->set_band_gain(channel_, k, 0.0);
     } else {
-        graph_->set_band_gain(backup_[static_cast<std::size_t>(k)], k, channel_);
+        graph_->set_band_gain(channel_, k, backup_[static_cast<std::size_t>(k)]);
     }
     show_gain(k, gain);
     refresh_pass_state();
     graph_->update();
-    send_item(kItemGain + k);
+    send_item(link::eq_item::kBandGain + k);
 }
 
-void CWin_EQ::on_pass_all()
+void EqWindow::on_pass_all()
 {
     const bool bypass = pass_all_->state() == 2;
     for (int k = 0; k < kBands; ++k) {
         auto& gain = graph_->elements(channel_)[static_cast<std::size_t>(dsp::kFirstBandElement + k)].gain;
         if (bypass) {
             backup_[static_cast<std::size_t>(k)] = gain;
-            graph_->set_band_gain(0.0, k, channel_);
+            graph_->set_band_gain(channel_, k, 0.0);
         } else {
-            graph_->set_band_gain(backup_[static_cast<std::size_t>(k)], k, channel_);
+            graph_->set_band_gain(channel_, k, backup_[static_cast<std::size_t>(k)]);
         }
         show_gain(k, gain);
-        send_item(kItemGain + k);
+        send_item(link::eq_item::kBandGain + k);
     }
     refresh_pass_state();
     graph_->update();
 }
 
-void CWin_EQ::on_reset()
+void EqWindow::on_reset()
 {
-    const QString question = QString::fromUtf8(text::tr(text::kAskResetEq));
-    const QString caption = QString::fromUtf8(text::tr(text::kTip));
+    const QString question = row_text(text::kAskResetEq);
+    const QString caption = row_text(text::kTip);
     const bool yes = asker_ ? asker_(question, caption)
                             : QMessageBox::question(this, caption, question) == QMessageBox::Yes;
     if (!yes)
@@ -151,52 +152,52 @@ void CWin_EQ::on_reset()
     for (int k = 0; k < kBands; ++k) {
         const double f = kResetFrequencies[static_cast<std::size_t>(k)];
         graph_->set_band_frequency(k, f);
-        graph_->set_band_q(kDefaultQ, k);
-        graph_->set_band_gain(0.0, k, channel_);
+        graph_->set_band_q(k, kDefaultQ);
+        graph_->set_band_gain(channel_, k, 0.0);
         show_band(k, f, kDefaultQ, 0.0);
-        send_item(kItemFrequency + k);
-        send_item(kItemQ + k);
-        send_item(kItemGain + k);
+        send_item(link::eq_item::kBandFrequency + k);
+        send_item(link::eq_item::kBandQ + k);
+        send_item(link::eq_item::kBandGain + k);
     }
     refresh_pass_state();
     graph_->update();
 }
 
 // The button has already switched: state 1 is graphic mode (fixed Q, frequencies locked).
-void CWin_EQ::on_mode()
+void EqWindow::on_mode()
 {
     const bool graphic = graphic_mode();
-    mode_->set_text(QString::fromUtf8(text::tr(graphic ? text::kGeq : text::kPeq)));
+    mode_->set_text(row_text(graphic ? text::kGeq : text::kPeq));
     graph_->set_band_lock(graphic);
     graph_->set_q_knobs_visible(!graphic);
     for (int k = 0; k < kBands; ++k) {
         const BandRow& row = band(k);
         if (graphic) {
-            graph_->set_band_q(kDefaultQ, k);
+            graph_->set_band_q(k, kDefaultQ);
             row.q->set_value(kDefaultQ);
         }
-        for (CMy_Edit_0* e : {row.frequency, row.q}) {
+        for (ValueEdit* e : {row.frequency, row.q}) {
             if (graphic && e->line_edit()->hasFocus())
                 e->line_edit()->clearFocus();
             e->line_edit()->hide();
             e->setEnabled(!graphic);
         }
-        send_item(kItemQ + k);
+        send_item(link::eq_item::kBandQ + k);
     }
     graph_->mark_changed(channel_);
     graph_->update();
 }
 
-void CWin_EQ::on_graph(int wparam, int lparam)
+void EqWindow::on_graph(int wparam, int lparam)
 {
     auto& list = graph_->elements(channel_);
-    if (wparam == CBex_ScopeALL::kNotifyHighPass || wparam == CBex_ScopeALL::kNotifyLowPass) {
-        const bool low = wparam == CBex_ScopeALL::kNotifyLowPass;
+    if (wparam == ResponseGraph::kNotifyHighPass || wparam == ResponseGraph::kNotifyLowPass) {
+        const bool low = wparam == ResponseGraph::kNotifyLowPass;
         (low ? low_pass_ : high_pass_)->set_value(list[low ? 1 : 0].frequency);
-        send_item(low ? kItemLowPassFrequency : kItemHighPassFrequency);
+        send_item(low ? link::eq_item::kLowPassFrequency : link::eq_item::kHighPassFrequency);
         return;
     }
-    if (wparam != CBex_ScopeALL::kNotifyBand || lparam < 0 || lparam >= kBands)
+    if (wparam != ResponseGraph::kNotifyBand || lparam < 0 || lparam >= kBands)
         return;
     const int k = lparam;
     auto& e = list[static_cast<std::size_t>(dsp::kFirstBandElement + k)];
@@ -206,22 +207,22 @@ void CWin_EQ::on_graph(int wparam, int lparam)
     highlight_row(k);
     refresh_pass_state();
     graph_->update();
-    send_item(kItemFrequency + k);
-    send_item(kItemQ + k);
-    send_item(kItemGain + k);
+    send_item(link::eq_item::kBandFrequency + k);
+    send_item(link::eq_item::kBandQ + k);
+    send_item(link::eq_item::kBandGain + k);
 }
 
-void CWin_EQ::on_side_control(int id)
+void EqWindow::on_side_control(int id)
 {
     switch (id) {
     case kHighPassEdit:
     case kLowPassEdit: {
         const bool low = id == kLowPassEdit;
-        remember(low ? kItemLowPassFrequency : kItemHighPassFrequency);
-        graph_->set_crossover_frequency(side_edit(id)->position(), channel_,
-                                        low ? CBex_ScopeALL::kLowPass : CBex_ScopeALL::kHighPass);
+        remember(low ? link::eq_item::kLowPassFrequency : link::eq_item::kHighPassFrequency);
+        graph_->set_crossover_frequency(channel_, low ? ResponseGraph::kLowPass : ResponseGraph::kHighPass,
+                                        side_edit(id)->position());
         graph_->update();
-        send_item(low ? kItemLowPassFrequency : kItemHighPassFrequency);
+        send_item(low ? link::eq_item::kLowPassFrequency : link::eq_item::kHighPassFrequency);
         return;
     }
     case kHighPassFamily:
@@ -229,20 +230,20 @@ void CWin_EQ::on_side_control(int id)
     case kLowPassFamily:
     case kLowPassSlope: {
         const bool low = id == kLowPassFamily || id == kLowPassSlope;
-        remember(id - kHighPassFamily + kItemHighPassType);
-        graph_->set_crossover_type(crossover_type_code(low), channel_);
+        remember(id - kHighPassFamily + link::eq_item::kHighPassType);
+        graph_->set_crossover_type(channel_, crossover_type_code(low));
         graph_->update();
-        send_item(low ? kItemLowPassType : kItemHighPassType);
+        send_item(low ? link::eq_item::kLowPassType : link::eq_item::kHighPassType);
         return;
     }
-    case kLimiterLevelEdit: remember(kItemLimiterLevel); send_item(kItemLimiterLevel); return;
-    case kReleaseEdit: remember(kItemRelease); send_item(kItemRelease); return;
-    case kAttackCombo: remember(kItemAttack); send_item(kItemAttack); return;
+    case kLimiterLevelEdit: remember(link::eq_item::kLimiterLevel); send_item(link::eq_item::kLimiterLevel); return;
+    case kReleaseEdit: remember(link::eq_item::kLimiterRelease); send_item(link::eq_item::kLimiterRelease); return;
+    case kAttackCombo: remember(link::eq_item::kLimiterAttack); send_item(link::eq_item::kLimiterAttack); return;
     default: return;
     }
 }
 
-void CWin_EQ::highlight_row(int k)
+void EqWindow::highlight_row(int k)
 {
     // Only the rows whose colour changes are restyled: a drag highlights on every step.
     for (int j = 0; j < kBands; ++j) {
@@ -254,37 +255,37 @@ void CWin_EQ::highlight_row(int k)
     highlighted_ = k;
 }
 
-void CWin_EQ::remember(int item) { focus_item_ = item; }
+void EqWindow::remember(int item) { focus_item_ = item; }
 
-QWidget* CWin_EQ::item_control(int item) const
+QWidget* EqWindow::item_control(int item) const
 {
-    if (item >= kItemFrequency && item < kItemFrequency + kBands) return band(item).frequency;
-    if (item >= kItemQ && item < kItemQ + kBands) return band(item - kItemQ).q;
-    if (item >= kItemGain && item < kItemGain + kBands) return band(item - kItemGain).gain;
+    if (item >= link::eq_item::kBandFrequency && item < link::eq_item::kBandFrequency + kBands) return band(item).frequency;
+    if (item >= link::eq_item::kBandQ && item < link::eq_item::kBandQ + kBands) return band(item - link::eq_item::kBandQ).q;
+    if (item >= link::eq_item::kBandGain && item < link::eq_item::kBandGain + kBands) return band(item - link::eq_item::kBandGain).gain;
     switch (item) {
-    case kItemHighPassFrequency: return high_pass_;
+    case link::eq_item::kHighPassFrequency: return high_pass_;
     case 94: return hp_family_;
     case 95: return hp_slope_;
-    case kItemLowPassFrequency: return low_pass_;
+    case link::eq_item::kLowPassFrequency: return low_pass_;
     case 97: return lp_family_;
     case 98: return lp_slope_;
-    case kItemLimiterLevel: return limiter_level_;
-    case kItemRelease: return release_;
-    case kItemAttack: return attack_;
+    case link::eq_item::kLimiterLevel: return limiter_level_;
+    case link::eq_item::kLimiterRelease: return release_;
+    case link::eq_item::kLimiterAttack: return attack_;
     default: return nullptr;
     }
 }
 
-bool CWin_EQ::item_focusable(int item) const
+bool EqWindow::item_focusable(int item) const
 {
     const QWidget* w = item_control(item);
     return w && w->isEnabled() && !w->isHidden();
 }
 
-void CWin_EQ::focus_item(int item)
+void EqWindow::focus_item(int item)
 {
     QWidget* w = item_control(item);
-    if (auto* edit = qobject_cast<CMy_Edit_0*>(w)) {
+    if (auto* edit = qobject_cast<ValueEdit*>(w)) {
         edit->line_edit()->setText(edit->display_text());
         edit->line_edit()->show();
         edit->line_edit()->setFocus(Qt::TabFocusReason);
@@ -296,7 +297,7 @@ void CWin_EQ::focus_item(int item)
 
 // One step forward or back from the remembered item; past either end the focus leaves the
 // window (the main window decides where it goes) and the remembered item wraps.
-bool CWin_EQ::step_focus(int step)
+bool EqWindow::step_focus(int step)
 {
     int at = static_cast<int>(std::find(std::begin(kFocusOrder), std::end(kFocusOrder), focus_item_) - std::begin(kFocusOrder));
     if (at >= kFocusCount)
@@ -312,13 +313,13 @@ bool CWin_EQ::step_focus(int step)
     if (QWidget* f = focusWidget())
         f->clearFocus();
     if (main_window_)
-        post(main_window_, kFocusLeaves, channel_, step);
+        post(main_window_, msg::kFocusLeaves, channel_, step);
     return true;
 }
 
 // Up, Down and the wheel on a band frequency step through the frequency grid rather than
 // by one hertz, so a few steps cross an octave anywhere on the axis.
-bool CWin_EQ::step_band_frequency(QObject* watched, QEvent* e)
+bool EqWindow::step_band_frequency(QObject* watched, QEvent* e)
 {
     int k = 0;
     while (k < kBands && watched != band(k).frequency && watched != band(k).frequency->line_edit())
@@ -340,7 +341,7 @@ bool CWin_EQ::step_band_frequency(QObject* watched, QEvent* e)
     } else {
         return false;
     }
-    CMy_Edit_0* edit = band(k).frequency;
+    ValueEdit* edit = band(k).frequency;
     const double now = graph_->elements(channel_)[static_cast<std::size_t>(dsp::kFirstBandElement + k)].frequency;
     edit->set_position(static_cast<int>(grid_neighbour(now, direction)));
     edit->line_edit()->setText(edit->display_text());
@@ -348,7 +349,7 @@ bool CWin_EQ::step_band_frequency(QObject* watched, QEvent* e)
     return true;
 }
 
-bool CWin_EQ::eventFilter(QObject* watched, QEvent* e)
+bool EqWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (step_band_frequency(watched, e))
         return true;
@@ -356,7 +357,7 @@ bool CWin_EQ::eventFilter(QObject* watched, QEvent* e)
         // The remembered item follows whatever the user focused.
         for (int item : kFocusOrder) {
             QWidget* w = item_control(item);
-            auto* edit = qobject_cast<CMy_Edit_0*>(w);
+            auto* edit = qobject_cast<ValueEdit*>(w);
             if (w == watched || (edit && edit->line_edit() == watched)) {
                 focus_item_ = item;
                 break;

@@ -1,15 +1,16 @@
 // Input volume window: sliders for the USB and Bluetooth input levels, each written to its six slots.
 #pragma once
 
-#include <QDialog>
-
+#include "gui/controls/tool_window.h"
 #include "link/param_table.h"
 #include "text/text_row.h"
 
 class QLabel;
 class QSlider;
 
-class CWin_InVOL : public QDialog {
+namespace qrt::gui {
+
+class InputVolumeDialog : public ToolWindow {
     Q_OBJECT
 public:
     // Control ids of the window's template.
@@ -26,7 +27,7 @@ public:
     static constexpr int kSlotsPerInput = 6;
     static constexpr int kLevelBase = 500;  // slot value = 500 + slider position
 
-    explicit CWin_InVOL(qrt::link::ParamTable& table, QWidget* parent = nullptr);
+    explicit InputVolumeDialog(qrt::link::ParamTable& table, QWidget* parent = nullptr);
 
     // The slider or label of a control id above; nullptr for any other id.
     QSlider* slider(int id) const;
@@ -53,3 +54,5 @@ private:
     Input bt_{};
     bool written_on_open_ = false;
 };
+
+}  // namespace qrt::gui

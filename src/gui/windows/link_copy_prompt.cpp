@@ -1,5 +1,6 @@
 // Copy-direction prompt: two radio buttons, OK and exit, texts in the current language.
-#include "app/prompting.h"
+#include "gui/windows/link_copy_prompt.h"
+#include "gui/controls/row_text.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -10,7 +11,7 @@
 
 namespace qrt::gui {
 
-CPrompting::CPrompting(int initial_choice, QWidget* parent) : QDialog(parent), choice_(initial_choice == 1 ? 1 : 0)
+LinkCopyPrompt::LinkCopyPrompt(int initial_choice, QWidget* parent) : QDialog(parent), choice_(initial_choice == 1 ? 1 : 0)
 {
     setObjectName(QStringLiteral("prompting"));
     setWindowTitle(QString::fromUtf8(text::kDeviceModel));
@@ -20,15 +21,15 @@ CPrompting::CPrompting(int initial_choice, QWidget* parent) : QDialog(parent), c
     auto* column = new QVBoxLayout(this);
     const text::TextRow* rows[2] = {&text::kCopyLeftToRight, &text::kCopyRightToLeft};
     for (int i = 0; i < 2; ++i) {
-        radios_[i] = new QRadioButton(QString::fromUtf8(text::tr(*rows[i])), this);
+        radios_[i] = new QRadioButton(row_text(*rows[i]), this);
         radios_[i]->setObjectName(QStringLiteral("radio%1").arg(1000 + i));
         radios_[i]->setChecked(i == choice_);
         connect(radios_[i], &QRadioButton::clicked, this, [this, i] { choice_ = i; });
         column->addWidget(radios_[i]);
     }
     auto* row = new QHBoxLayout;
-    ok_ = new QPushButton(QString::fromUtf8(text::tr(text::kOk)), this);
-    cancel_ = new QPushButton(QString::fromUtf8(text::tr(text::kExit)), this);
+    ok_ = new QPushButton(row_text(text::kOk), this);
+    cancel_ = new QPushButton(row_text(text::kExit), this);
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);

@@ -8,11 +8,11 @@ class QPushButton;
 
 namespace qrt::gui {
 
-class CPrompting : public QDialog {
+class LinkCopyPrompt : public QDialog {
     Q_OBJECT
 public:
     // initial_choice 0 checks "copy left to right", 1 "copy right to left".
-    explicit CPrompting(int initial_choice = 0, QWidget* parent = nullptr);
+    explicit LinkCopyPrompt(int initial_choice = 0, QWidget* parent = nullptr);
 
     // 0: left to right, 1: right to left.
     int choice() const { return choice_; }

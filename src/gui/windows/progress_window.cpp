@@ -1,8 +1,9 @@
 // The progress window: composes the bar and texts over its artwork and keeps itself over its owner.
-#include "app/jin_du_tiao.h"
+#include "gui/windows/progress_window.h"
 
-#include "app/artwork.h"
-#include "app/message_layer.h"
+#include "gui/app/message_layer.h"
+#include "gui/artwork/artwork.h"
+#include "gui/controls/row_text.h"
 #include "platform/host.h"
 #include "text/text_row.h"
 #include "text/window_rows.h"
@@ -82,20 +83,20 @@ QFont panel_font()
 
 }  // namespace
 
-CJinDuTiao::CJinDuTiao(QWidget* owner, QObject* message_target)
+ProgressWindow::ProgressWindow(QWidget* owner, QObject* message_target)
     : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       message_target_(message_target ? message_target : owner)
 {
     setWindowOpacity(kOpacity);
     setFixedSize(kWidth, kHeight);
     setFont(panel_font());
-    title_ = QString::fromUtf8(text::tr(text::link_messages::kWelcome));
+    title_ = row_text(text::link_messages::kWelcome);
     update_mask();
     compose();
     centre_over_owner();
 }
 
-int CJinDuTiao::bar_width_for(double value, double total)
+int ProgressWindow::bar_width_for(double value, double total)
 {
     if (!(total > 0) || !std::isfinite(value))
         return kBarStart;
@@ -103,13 +104,13 @@ int CJinDuTiao::bar_width_for(double value, double total)
     return static_cast<int>(span) + kBarStart;
 }
 
-QString CJinDuTiao::format_title(const QString& title, double value, double total)
+QString ProgressWindow::format_title(const QString& title, double value, double total)
 {
     const std::string fmt = safe_format(title.toStdString());
     return QString::fromStdString(platform::format_progress(fmt, value, total));
 }
 
-void CJinDuTiao::show_progress(const QString& title, double total)
+void ProgressWindow::show_progress(const QString& title, double total)
 {
     total_ = total;
     value_ = 0;
@@ -118,7 +119,7 @@ void CJinDuTiao::show_progress(const QString& title, double total)
     raise();
 }
 
-void CJinDuTiao::set_progress(double value)
+void ProgressWindow::set_progress(double value)
 {
     value_ = value;
     text_ = format_title(title_, value_, total_);
@@ -128,28 +129,28 @@ void CJinDuTiao::set_progress(double value)
     update();
 }
 
-void CJinDuTiao::set_title(const QString& title)
+void ProgressWindow::set_title(const QString& title)
 {
     title_ = title;
     hidden_.store(false, std::memory_order_release);
     set_progress(value_);
 }
 
-void CJinDuTiao::set_sub_text(const QString& text)
+void ProgressWindow::set_sub_text(const QString& text)
 {
     sub_text_ = text;
     compose();
     update();
 }
 
-void CJinDuTiao::hide_progress()
+void ProgressWindow::hide_progress()
 {
     hide();
     hidden_.store(true, std::memory_order_release);
     post(message_target_.data(), platform::kMsgLink, kProgressHidden, 0);
 }
 
-void CJinDuTiao::reject()
+void ProgressWindow::reject()
 {
     // A close request leaves the panel blank at 0 for its next use.
     centre_over_owner();
@@ -159,7 +160,7 @@ void CJinDuTiao::reject()
     hide_progress();
 }
 
-void CJinDuTiao::compose()
+void ProgressWindow::compose()
 {
     QImage image = resource_image(kProgressBackground).convertToFormat(QImage::Format_ARGB32_Premultiplied);
     QPainter p(&image);
@@ -176,20 +177,20 @@ void CJinDuTiao::compose()
     composed_ = image;
 }
 
-void CJinDuTiao::paintEvent(QPaintEvent*)
+void ProgressWindow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(rect(), composed_);
 }
 
-void CJinDuTiao::resizeEvent(QResizeEvent* e)
+void ProgressWindow::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
     update_mask();
 }
 
-void CJinDuTiao::update_mask()
+void ProgressWindow::update_mask()
 {
     // Corners rounded by a 10 x 10 ellipse, as a region (a mask has no soft edges).
     QBitmap mask(size());
@@ -202,7 +203,7 @@ void CJinDuTiao::update_mask()
     setMask(mask);
 }
 
-void CJinDuTiao::centre_over_owner()
+void ProgressWindow::centre_over_owner()
 {
     const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
     QRect area;
@@ -214,7 +215,7 @@ void CJinDuTiao::centre_over_owner()
         move(area.center() - QPoint(width() / 2, height() / 2));
 }
 
-void CJinDuTiao::mousePressEvent(QMouseEvent* e)
+void ProgressWindow::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton)
         return QDialog::mousePressEvent(e);
@@ -225,7 +226,7 @@ void CJinDuTiao::mousePressEvent(QMouseEvent* e)
     drag_offset_ = e->globalPosition().toPoint() - pos();
 }
 
-void CJinDuTiao::mouseMoveEvent(QMouseEvent* e)
+void ProgressWindow::mouseMoveEvent(QMouseEvent* e)
 {
     if (dragging_)
         move(e->globalPosition().toPoint() - drag_offset_);
@@ -233,7 +234,7 @@ void CJinDuTiao::mouseMoveEvent(QMouseEvent* e)
         QDialog::mouseMoveEvent(e);
 }
 
-void CJinDuTiao::mouseReleaseEvent(QMouseEvent* e)
+void ProgressWindow::mouseReleaseEvent(QMouseEvent* e)
 {
     if (dragging_ && e->button() == Qt::LeftButton)
         dragging_ = false;

@@ -12,7 +12,7 @@
 
 namespace qrt::gui {
 
-class CJinDuTiao : public QDialog {
+class ProgressWindow : public QDialog {
     Q_OBJECT
 
 public:
@@ -26,7 +26,7 @@ public:
 
     // owner: the main window; the panel centres over it and posts (1025, 8, 0) to
     // message_target (the owner when null) whenever it is hidden.
-    explicit CJinDuTiao(QWidget* owner, QObject* message_target = nullptr);
+    explicit ProgressWindow(QWidget* owner, QObject* message_target = nullptr);
 
     // GUI thread only. title is a printf format with one floating-point placeholder
     // for the percent; anything else in it is shown literally.

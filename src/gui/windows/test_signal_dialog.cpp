@@ -1,5 +1,5 @@
 // Test signal window: per output, noise or a logarithmic sweep, its range and run time.
-#include "app/win_test.h"
+#include "gui/windows/test_signal_dialog.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,10 +14,13 @@
 #include <cmath>
 #include <functional>
 
-#include "app/about_dlg.h"
 #include "dsp/encodings.h"
+#include "gui/controls/row_text.h"
+#include "gui/controls/tool_window.h"
 #include "text/shared_rows.h"
 #include "text/window_rows.h"
+
+namespace qrt::gui {
 
 namespace {
 
@@ -44,16 +47,11 @@ const qrt::text::TextRow* channel_row(int j)
     return rows[static_cast<std::size_t>(j)];
 }
 
-QString text_of(const qrt::text::TextRow& row)
-{
-    return QString::fromUtf8(qrt::text::tr(row));
-}
-
 }  // namespace
 
 // An up-down control with a buddy edit: it steps the number the edit holds and keeps
 // the edit showing its position, always inside its range.
-class CWinTest::Spin : public QWidget {
+class TestSignalDialog::Spin : public QWidget {
 public:
     Spin(QLineEdit* buddy, QWidget* parent) : QWidget(parent), buddy_(buddy)
     {
@@ -103,16 +101,16 @@ private:
 
 // ---- window ----
 
-int CWinTest::start_label_id(int j) { return kStartLabelIds[static_cast<std::size_t>(j)]; }
-int CWinTest::end_label_id(int j) { return kEndLabelIds[static_cast<std::size_t>(j)]; }
-int CWinTest::start_spin_id(int j) { return kStartSpinIds[static_cast<std::size_t>(j)]; }
-int CWinTest::end_spin_id(int j) { return kEndSpinIds[static_cast<std::size_t>(j)]; }
+int TestSignalDialog::start_label_id(int j) { return kStartLabelIds[static_cast<std::size_t>(j)]; }
+int TestSignalDialog::end_label_id(int j) { return kEndLabelIds[static_cast<std::size_t>(j)]; }
+int TestSignalDialog::start_spin_id(int j) { return kStartSpinIds[static_cast<std::size_t>(j)]; }
+int TestSignalDialog::end_spin_id(int j) { return kEndSpinIds[static_cast<std::size_t>(j)]; }
 
-CWinTest::CWinTest(TestSignals& test_signals, QWidget* parent)
+TestSignalDialog::TestSignalDialog(TestSignals& test_signals, QWidget* parent)
     : qrt::gui::MessageWindow<QDialog>(parent), signals_(test_signals)
 {
-    setWindowTitle(text_of(qrt::text::kTestSet));
-    setStyleSheet(qrt::gui::tool_window_style());
+    setWindowTitle(row_text(qrt::text::kTestSet));
+    setStyleSheet(tool_window_style());
     const int full_width = kColumnX + TestSignals::kChannels * kColumnPitch + 6;
     setFixedSize(full_width, 286);
     for (int j = 0; j < TestSignals::kChannels; ++j) {
@@ -128,18 +126,18 @@ CWinTest::CWinTest(TestSignals& test_signals, QWidget* parent)
     setFixedSize(full_width - kNarrowerBy, height());
 }
 
-QWidget* CWinTest::control(int id) const
+QWidget* TestSignalDialog::control(int id) const
 {
     const auto it = controls_.find(id);
     return it == controls_.end() ? nullptr : it->second;
 }
 
-void CWinTest::add(int id, QWidget* widget)
+void TestSignalDialog::add(int id, QWidget* widget)
 {
     controls_[id] = widget;
 }
 
-void CWinTest::build_column(int j)
+void TestSignalDialog::build_column(int j)
 {
     const int x = kColumnX + j * kColumnPitch;
     auto* group = new QGroupBox(this);
@@ -149,17 +147,17 @@ void CWinTest::build_column(int j)
     group->setProperty("column", j);
 
     Column& c = columns_[j];
-    c.check = new QCheckBox(text_of(*channel_row(j)), this);
+    c.check = new QCheckBox(row_text(*channel_row(j)), this);
     c.check->setGeometry(x + 6, 14, kColumnWidth - 12, 22);
     const std::array<const qrt::text::TextRow*, 3> radio_rows{
         &qrt::text::test_signal::kWhiteNoise, &qrt::text::test_signal::kPinkNoise, &qrt::text::test_signal::kSweep};
     for (int t = 0; t < 3; ++t) {
-        c.radios[t] = new QRadioButton(text_of(*radio_rows[t]), this);
+        c.radios[t] = new QRadioButton(row_text(*radio_rows[t]), this);
         c.radios[t]->setGeometry(x + 4, 40 + 22 * t, kColumnWidth - 6, 22);
         c.radios[t]->setAutoExclusive(false);  // one group per column, below
     }
     auto make_field = [&](int y, const qrt::text::TextRow& row, QLabel*& label, QLineEdit*& edit, Spin*& spin) {
-        label = new QLabel(text_of(row), this);
+        label = new QLabel(row_text(row), this);
         label->setGeometry(x + 6, y, kColumnWidth - 10, 20);
         edit = new QLineEdit(this);
         edit->setGeometry(x + 6, y + 20, kEditWidth, 22);
@@ -193,7 +191,7 @@ void CWinTest::build_column(int j)
         w->setProperty("column", j);
 }
 
-void CWinTest::fill_column(int j)
+void TestSignalDialog::fill_column(int j)
 {
     const TestChannelSetting& s = signals_.settings()[j];
     Column& c = columns_[j];
@@ -207,7 +205,7 @@ void CWinTest::fill_column(int j)
     c.run_spin->set_position(s.run_time);
 }
 
-void CWinTest::connect_column(int j)
+void TestSignalDialog::connect_column(int j)
 {
     Column& c = columns_[j];
     connect(c.check, &QCheckBox::toggled, this, [this, j](bool on) { signals_.settings()[j].enabled = on ? 1 : 0; });
@@ -218,7 +216,7 @@ void CWinTest::connect_column(int j)
     c.run_spin->on_step = [this, j](int delta) { run_stepped(j, delta); };
 }
 
-void CWinTest::set_sweep_controls(int j, bool enabled)
+void TestSignalDialog::set_sweep_controls(int j, bool enabled)
 {
     Column& c = columns_[j];
     for (QWidget* w : {static_cast<QWidget*>(c.start_label), static_cast<QWidget*>(c.start_edit),
@@ -227,7 +225,7 @@ void CWinTest::set_sweep_controls(int j, bool enabled)
         w->setEnabled(enabled);
 }
 
-void CWinTest::type_chosen(int j, int type)
+void TestSignalDialog::type_chosen(int j, int type)
 {
     Column& c = columns_[j];
     for (int t = 0; t < 3; ++t)
@@ -238,7 +236,7 @@ void CWinTest::type_chosen(int j, int type)
         apply();
 }
 
-void CWinTest::start_stepped(int j, int delta)
+void TestSignalDialog::start_stepped(int j, int delta)
 {
     Column& c = columns_[j];
     // Compared with the end the window shows: the stored one may not be applied yet.
@@ -250,7 +248,7 @@ void CWinTest::start_stepped(int j, int delta)
     post_apply();
 }
 
-void CWinTest::end_stepped(int j, int delta)
+void TestSignalDialog::end_stepped(int j, int delta)
 {
     Column& c = columns_[j];
     const int start = c.start_spin->buddy_value();
@@ -261,19 +259,19 @@ void CWinTest::end_stepped(int j, int delta)
     post_apply();
 }
 
-void CWinTest::run_stepped(int j, int delta)
+void TestSignalDialog::run_stepped(int j, int delta)
 {
     Column& c = columns_[j];
     signals_.settings()[j].run_time = c.run_spin->set_position(c.run_spin->buddy_value() + delta);
     post_apply();
 }
 
-void CWinTest::post_apply()
+void TestSignalDialog::post_apply()
 {
     qrt::gui::post(this, kApplyMessage, 0, 0);
 }
 
-bool CWinTest::on_message(unsigned msg, qintptr, qintptr)
+bool TestSignalDialog::on_message(unsigned msg, qintptr, qintptr)
 {
     if (msg != kApplyMessage)
         return false;
@@ -281,13 +279,13 @@ bool CWinTest::on_message(unsigned msg, qintptr, qintptr)
     return true;
 }
 
-void CWinTest::apply()
+void TestSignalDialog::apply()
 {
     for (int j = 0; j < TestSignals::kChannels; ++j)
         apply_column(j);
 }
 
-void CWinTest::apply_column(int j)
+void TestSignalDialog::apply_column(int j)
 {
     TestChannelSetting& s = signals_.settings()[j];
     Column& c = columns_[j];
@@ -307,13 +305,13 @@ void CWinTest::apply_column(int j)
     }
 }
 
-void CWinTest::accept()
+void TestSignalDialog::accept()
 {
     apply();
     QDialog::accept();
 }
 
-void CWinTest::keyPressEvent(QKeyEvent* event)
+void TestSignalDialog::keyPressEvent(QKeyEvent* event)
 {
     // The OK button is not shown; Enter still applies and closes.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
@@ -323,8 +321,10 @@ void CWinTest::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void CWinTest::closeEvent(QCloseEvent* event)
+void TestSignalDialog::closeEvent(QCloseEvent* event)
 {
     apply();
     QDialog::closeEvent(event);
 }
+
+}  // namespace qrt::gui

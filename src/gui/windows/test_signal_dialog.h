@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <map>
 
-#include "app/message_layer.h"
-#include "app/test_signals.h"
+#include "gui/app/message_layer.h"
+#include "gui/windows/test_signals.h"
 #include "link/param_table.h"
 #include "platform/clock.h"
 
@@ -17,7 +17,9 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 
-class CWinTest : public qrt::gui::MessageWindow<QDialog> {
+namespace qrt::gui {
+
+class TestSignalDialog : public MessageWindow<QDialog> {
     Q_OBJECT
 public:
     static constexpr int kApplyMessage = 1278;
@@ -39,7 +41,7 @@ public:
     static int run_edit_id(int j) { return 1074 + 2 * j; }
     static int run_spin_id(int j) { return 1085 + j; }
 
-    explicit CWinTest(TestSignals& test_signals, QWidget* parent = nullptr);
+    explicit TestSignalDialog(TestSignals& test_signals, QWidget* parent = nullptr);
 
     // The control of an id above (a spin is a widget holding an up and a down button).
     QWidget* control(int id) const;
@@ -86,3 +88,5 @@ private:
     std::array<Column, TestSignals::kChannels> columns_{};
     std::map<int, QWidget*> controls_;
 };
+
+}  // namespace qrt::gui

@@ -1,11 +1,13 @@
 // Test signals: what Start Test, Stop Test and the sweep timers write into the test slots.
-#include "app/test_signals.h"
+#include "gui/windows/test_signals.h"
 
 #include <QTimerEvent>
 #include <algorithm>
 #include <cmath>
 
 #include "dsp/encodings.h"
+
+namespace qrt::gui {
 
 namespace {
 constexpr int kWhite = TestChannelSetting::kWhite;
@@ -87,3 +89,5 @@ void TestSignals::timerEvent(QTimerEvent* event)
         }
     QObject::timerEvent(event);
 }
+
+}  // namespace qrt::gui

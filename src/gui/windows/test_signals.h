@@ -9,6 +9,8 @@
 #include "link/param_table.h"
 #include "platform/clock.h"
 
+namespace qrt::gui {
+
 // One output's test setting; the array of six lives for the whole run.
 struct TestChannelSetting {
     static constexpr int kWhite = 1;
@@ -60,3 +62,5 @@ private:
     std::array<TestChannelSetting, kChannels> settings_{};
     std::array<QBasicTimer, kChannels> timers_;
 };
+
+}  // namespace qrt::gui

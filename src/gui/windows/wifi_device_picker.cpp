@@ -1,5 +1,5 @@
 // Device chooser: lists the WiFi modules that answered discovery; a click picks one.
-#include "app/win_wifi_user.h"
+#include "gui/windows/wifi_device_picker.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -7,24 +7,27 @@
 #include <QTableWidget>
 #include <cstdio>
 
-#include "app/about_dlg.h"
+#include "gui/controls/row_text.h"
+#include "gui/controls/tool_window.h"
 #include "text/shared_rows.h"
 #include "text/window_rows.h"
 
-CWinWIFI_User::CWinWIFI_User(const qrt::link::WifiSettings& wifi, QWidget* parent)
-    : CWinWIFI_User(wifi.found_devices(), parent)
+namespace qrt::gui {
+
+WifiDevicePicker::WifiDevicePicker(const qrt::link::WifiSettings& wifi, QWidget* parent)
+    : WifiDevicePicker(wifi.found_devices(), parent)
 {
 }
 
-CWinWIFI_User::CWinWIFI_User(std::vector<std::uint32_t> devices, QWidget* parent)
+WifiDevicePicker::WifiDevicePicker(std::vector<std::uint32_t> devices, QWidget* parent)
     : QDialog(parent), devices_(std::move(devices)), list_(new QTableWidget(this))
 {
     setWindowTitle(QString::fromLatin1(qrt::text::wifi::kChooserCaption));
-    setStyleSheet(qrt::gui::tool_window_style());
+    setStyleSheet(tool_window_style());
     setFixedSize(240, 250);
     list_->setGeometry(10, 10, 220, 190);
     list_->setColumnCount(1);
-    list_->setHorizontalHeaderLabels({QString::fromUtf8(qrt::text::tr(qrt::text::wifi::kClientIp))});
+    list_->setHorizontalHeaderLabels({row_text(qrt::text::wifi::kClientIp)});
     list_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     list_->verticalHeader()->hide();
     list_->setShowGrid(true);
@@ -37,13 +40,13 @@ CWinWIFI_User::CWinWIFI_User(std::vector<std::uint32_t> devices, QWidget* parent
                        new QTableWidgetItem(QString::fromStdString(format_address(devices_[row]))));
     connect(list_, &QTableWidget::cellClicked, this, [this](int row, int) { row_clicked(row); });
 
-    auto* ok = new QPushButton(QString::fromUtf8(qrt::text::tr(qrt::text::kOk)), this);
+    auto* ok = new QPushButton(row_text(qrt::text::kOk), this);
     ok->setGeometry(150, 212, 80, 26);
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &CWinWIFI_User::accept);
+    connect(ok, &QPushButton::clicked, this, &WifiDevicePicker::accept);
 }
 
-std::string CWinWIFI_User::format_address(std::uint32_t address)
+std::string WifiDevicePicker::format_address(std::uint32_t address)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%d.%d.%d.%d", static_cast<int>(address >> 24), static_cast<int>((address >> 16) & 0xFF),
@@ -51,7 +54,7 @@ std::string CWinWIFI_User::format_address(std::uint32_t address)
     return text;
 }
 
-void CWinWIFI_User::showEvent(QShowEvent* event)
+void WifiDevicePicker::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     // The link is waiting on this choice: make sure it is not hidden behind other windows.
@@ -59,7 +62,7 @@ void CWinWIFI_User::showEvent(QShowEvent* event)
     activateWindow();
 }
 
-void CWinWIFI_User::row_clicked(int row)
+void WifiDevicePicker::row_clicked(int row)
 {
     if (row < 0 || row >= static_cast<int>(devices_.size()))
         return;
@@ -67,7 +70,7 @@ void CWinWIFI_User::row_clicked(int row)
     QDialog::accept();
 }
 
-void CWinWIFI_User::accept()
+void WifiDevicePicker::accept()
 {
     // OK (or Enter) takes the row selected with the keyboard, if any.
     const QModelIndexList rows = list_->selectionModel()->selectedRows();
@@ -75,3 +78,5 @@ void CWinWIFI_User::accept()
         chosen_ = devices_[static_cast<std::size_t>(rows.front().row())];
     QDialog::accept();
 }
+
+}  // namespace qrt::gui

@@ -10,14 +10,16 @@
 
 class QTableWidget;
 
-class CWinWIFI_User : public QDialog {
+namespace qrt::gui {
+
+class WifiDevicePicker : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kListId = 1005;
 
     // Lists the addresses as they are now; the link empties its own list afterwards.
-    explicit CWinWIFI_User(const qrt::link::WifiSettings& wifi, QWidget* parent = nullptr);
-    explicit CWinWIFI_User(std::vector<std::uint32_t> devices, QWidget* parent = nullptr);
+    explicit WifiDevicePicker(const qrt::link::WifiSettings& wifi, QWidget* parent = nullptr);
+    explicit WifiDevicePicker(std::vector<std::uint32_t> devices, QWidget* parent = nullptr);
 
     // The address picked, most significant byte first in dotted form; 0 when none was.
     std::uint32_t chosen_address() const { return chosen_; }
@@ -39,3 +41,5 @@ private:
     QTableWidget* list_;
     std::uint32_t chosen_ = 0;
 };
+
+}  // namespace qrt::gui

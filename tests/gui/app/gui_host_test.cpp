@@ -1,8 +1,8 @@
 // The GUI host: message boxes asked from the worker or the GUI thread, messages and progress calls.
-#include "app/gui_host.h"
-#include "app/jin_du_tiao.h"
-#include "app/message_layer.h"
-#include "foundation_test_util.h"
+#include "gui/app/gui_host.h"
+#include "gui/app/message_layer.h"
+#include "gui/recording_window.h"
+#include "gui/windows/progress_window.h"
 #include "text/text_row.h"
 
 #include <gtest/gtest.h>
@@ -138,7 +138,7 @@ TEST(GuiHost, WorkerMessagesAndProgressReachTheGuiThreadInOrder)
     ASSERT_EQ(main.got.size(), 2u);
     EXPECT_EQ(main.got[0].l, 12);
     EXPECT_EQ(main.got[1].w, 4);
-    CJinDuTiao* panel = host.progress_window();
+    ProgressWindow* panel = host.progress_window();
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->bar_width(), 271);

@@ -1,8 +1,8 @@
 // The main window on a live link to the in-process simulated amplifier, the console's
 // options, and the single-instance guard.
-#include "link/link_engine.h"  // before Qt: it names a parameter `signals`
-#include "sim/loopback_transport.h"
+#include "link/link_engine.h"
 #include "platform/clock.h"
+#include "sim/loopback_transport.h"
 #include "sim/simulated_amplifier.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +12,14 @@
 #include <QTest>
 #include <functional>
 
-#include "app/console_options.h"
-#include "app/jin_du_tiao.h"
-#include "app/gui_host.h"
-#include "app/velk_app.h"
-#include "app/velk_dlg.h"
-#include "simulated_console.h"
-#include "controls/bex_combo_box.h"
-#include "controls/gdi_button.h"
+#include "gui/app/console_app.h"
+#include "gui/app/console_options.h"
+#include "gui/app/gui_host.h"
+#include "gui/app/main_window.h"
+#include "gui/controls/image_button.h"
+#include "gui/controls/skinned_combo_box.h"
+#include "gui/simulated_console.h"
+#include "gui/windows/progress_window.h"
 #include "text/language.h"
 
 namespace qrt::gui {
@@ -48,14 +48,14 @@ TEST(MainWindowLink, InputSelectorChangeReachesTheSimulatedAmplifier)
 
     ASSERT_TRUE(wait_until([&] { return dlg.button(3)->text() == "connected" && refreshes > 0 && engine.in_idle_loop(); },
                            15000));
-    const int before = amplifier.slot(kInputSourceSlot);
+    const int before = amplifier.slot(link::slot::kInputSource);
     auto* selector = dlg.combo(0);
     selector->setFocus();
     QTest::keyClick(selector, before == 7 ? Qt::Key_Home : Qt::Key_End);
     const int wanted = before == 7 ? 1 : 7;
-    EXPECT_TRUE(wait_until([&] { return amplifier.slot(kInputSourceSlot) == wanted; }, 5000))
-        << "the amplifier holds " << amplifier.slot(kInputSourceSlot);
-    EXPECT_TRUE(wait_until([&] { return state.table[kInputSourceSlot].pending.load() == 0; }, 5000));
+    EXPECT_TRUE(wait_until([&] { return amplifier.slot(link::slot::kInputSource) == wanted; }, 5000))
+        << "the amplifier holds " << amplifier.slot(link::slot::kInputSource);
+    EXPECT_TRUE(wait_until([&] { return state.table[link::slot::kInputSource].pending.load() == 0; }, 5000));
 
     // The status button pauses the link; a second click resumes it with a new connection
     // and a full read-back, which the button follows.
@@ -66,7 +66,7 @@ TEST(MainWindowLink, InputSelectorChangeReachesTheSimulatedAmplifier)
     EXPECT_TRUE(wait_until([&] { return !engine.paused() && refreshes > refreshed && dlg.button(3)->text() == "connected"; },
                            15000));
 
-    EXPECT_TRUE(CVelkDlg::stop_link(engine));
+    EXPECT_TRUE(MainWindow::stop_link(engine));
 }
 
 TEST(MainWindowOptions, ParsesTransportsAndRejectsBadInput)
@@ -97,7 +97,7 @@ TEST(MainWindowOptions, ParsesTransportsAndRejectsBadInput)
 TEST(MainWindowOptions, BadTcpTargetIsReportedNotOpened)
 {
     link::DeviceState state;
-    CVelkDlg dlg;
+    MainWindow dlg;
     GuiHost host(&dlg);
     link::LinkEngine engine(state, host);
     std::unique_ptr<sim::SimulatedAmplifier> simulator;
@@ -115,12 +115,12 @@ TEST(MainWindowOptions, BadTcpTargetIsReportedNotOpened)
 TEST(MainWindowInstance, SecondStartIsRefusedAndRaisesTheFirst)
 {
     const QString name = QStringLiteral("qrt812-test-%1").arg(QCoreApplication::applicationPid());
-    CVelkApp first(name);
+    ConsoleApp first(name);
     ASSERT_TRUE(first.claim_single_instance());
     QWidget window;
     first.set_main_window(&window);
 
-    CVelkApp second(name);
+    ConsoleApp second(name);
     QStringList notices;
     second.set_notice([&](const QString& t) { notices << t; });
     const int saved = text::language_index();

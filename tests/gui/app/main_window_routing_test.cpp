@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/main_window_routing.h"
 #include "dsp/encodings.h"
+#include "gui/app/main_window_routing.h"
 #include "link/channel_slots.h"
 
 namespace qrt::gui {

@@ -1,6 +1,6 @@
 // The main window driven with real events on a link that is not started: language and
 // re-labelling, input selector, status button, menus, file commands, layout and exit.
-#include "link/link_engine.h"  // before Qt: it names a parameter `signals`
+#include "link/link_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +15,11 @@
 #include <deque>
 #include <functional>
 
-#include "app/prompting.h"
-#include "app/velk_app.h"
-#include "app/velk_dlg.h"
-#include "controls/bex_combo_box.h"
-#include "controls/gdi_button.h"
+#include "gui/app/console_app.h"
+#include "gui/app/main_window.h"
+#include "gui/controls/image_button.h"
+#include "gui/controls/skinned_combo_box.h"
+#include "gui/windows/link_copy_prompt.h"
 #include "text/language.h"
 #include "text/shared_rows.h"
 
@@ -69,7 +69,7 @@ void click(QWidget* w)
     QCoreApplication::processEvents();
 }
 
-class MainWindow : public ::testing::Test {
+class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -110,13 +110,13 @@ protected:
     link::DeviceState state_;
     ScriptedHost host_;
     link::LinkEngine engine_{state_, host_};
-    CVelkDlg dlg_;
+    MainWindow dlg_;
 };
 
-TEST_F(MainWindow, StartsInTheStoredLanguageAndSwitchesFromTheOptionMenu)
+TEST_F(MainWindowTest, StartsInTheStoredLanguageAndSwitchesFromTheOptionMenu)
 {
     ASSERT_TRUE(text::store_language(text::kTraditionalChinese));
-    EXPECT_EQ(CVelkApp::choose_language(), text::kTraditionalChinese);
+    EXPECT_EQ(ConsoleApp::choose_language(), text::kTraditionalChinese);
     gui::send(&dlg_, msg::kRelabel, 0, 0);
     gui::send(&dlg_, msg::kLink, link::linkmsg::kConnection, link::linkmsg::kConnected);
     EXPECT_EQ(button_text(4), QStringLiteral("混音"));
@@ -134,24 +134,24 @@ TEST_F(MainWindow, StartsInTheStoredLanguageAndSwitchesFromTheOptionMenu)
     EXPECT_EQ(dlg_.combo(0)->selected(), 2) << "the selection survives the refill";
 }
 
-TEST_F(MainWindow, InputSelectorWritesSlot1554AndFollowsTheDevice)
+TEST_F(MainWindowTest, InputSelectorWritesSlot1554AndFollowsTheDevice)
 {
     auto* selector = dlg_.combo(0);
     selector->setFocus();
     QTest::keyClick(selector, Qt::Key_End);  // "USB"
     QCoreApplication::processEvents();
-    EXPECT_EQ(state_.table.value(kInputSourceSlot), 7);
-    EXPECT_GT(state_.table[kInputSourceSlot].pending.load(), 0);
+    EXPECT_EQ(state_.table.value(link::slot::kInputSource), 7);
+    EXPECT_GT(state_.table[link::slot::kInputSource].pending.load(), 0);
 
     struct Case { int device_value, entry; } cases[] = {{3, 2}, {5, 2}, {1, 0}, {7, 3}};
     for (const auto& c : cases) {
-        state_.table.store_device_value(kInputSourceSlot, static_cast<std::uint16_t>(c.device_value));
-        gui::send(&dlg_, msg::kLink, link::linkmsg::kSlotChanged, kInputSourceSlot);
+        state_.table.store_device_value(link::slot::kInputSource, static_cast<std::uint16_t>(c.device_value));
+        gui::send(&dlg_, msg::kLink, link::linkmsg::kSlotChanged, link::slot::kInputSource);
         EXPECT_EQ(selector->currentIndex(), c.entry) << "device value " << c.device_value;
     }
 }
 
-TEST_F(MainWindow, StatusButtonPausesAndResumesTheLink)
+TEST_F(MainWindowTest, StatusButtonPausesAndResumesTheLink)
 {
     gui::send(&dlg_, msg::kLink, link::linkmsg::kConnection, link::linkmsg::kConnected);
     click(dlg_.button(3));
@@ -162,7 +162,7 @@ TEST_F(MainWindow, StatusButtonPausesAndResumesTheLink)
     EXPECT_EQ(button_text(3), QStringLiteral("disconnected"));  // this link is not connected
 }
 
-TEST_F(MainWindow, FactoryResetAsksAndQueuesJob16OnlyOnYes)
+TEST_F(MainWindowTest, FactoryResetAsksAndQueuesJob16OnlyOnYes)
 {
     host_.answers = {platform::Answer::No};
     choose_from_menu(6, QStringLiteral("RESET"));
@@ -176,7 +176,7 @@ TEST_F(MainWindow, FactoryResetAsksAndQueuesJob16OnlyOnYes)
     EXPECT_TRUE(engine_.job_queued(link::job::kFactoryReset));
 }
 
-TEST_F(MainWindow, FileCommandsSetThePathAndQueueTheirJob)
+TEST_F(MainWindowTest, FileCommandsSetThePathAndQueueTheirJob)
 {
     struct Case { const char* item; QString chosen; std::string path; int job; } cases[] = {
         {"Load the scene file on your computer", "scene", "scene.jib", link::job::kLoadModeFile},
@@ -198,7 +198,7 @@ TEST_F(MainWindow, FileCommandsSetThePathAndQueueTheirJob)
     }
 }
 
-TEST_F(MainWindow, CancelledOrEmptyFileChoiceQueuesNothing)
+TEST_F(MainWindowTest, CancelledOrEmptyFileChoiceQueuesNothing)
 {
     dlg_.set_file_chooser([](bool, const QString&, const QString&) { return QString(); });
     choose_from_menu(5, QStringLiteral("Loading machine scene"));
@@ -209,17 +209,17 @@ TEST_F(MainWindow, CancelledOrEmptyFileChoiceQueuesNothing)
     EXPECT_EQ(host_.boxes[0].text, "No files。");
     EXPECT_EQ(host_.boxes[0].caption, "QRT812-XE");
     EXPECT_FALSE(engine_.job_queued(link::job::kLoadScene));
-    EXPECT_EQ(CVelkDlg::qt_file_filter("A(*.jib)|*.jib|B (*.*)|*.*||"), QStringLiteral("A(*.jib);;B (*.*)"));
+    EXPECT_EQ(MainWindow::qt_file_filter("A(*.jib)|*.jib|B (*.*)|*.*||"), QStringLiteral("A(*.jib);;B (*.*)"));
 }
 
-TEST_F(MainWindow, TwiceTheDesignWidthDoublesHorizontalPlacesButNotHeights)
+TEST_F(MainWindowTest, TwiceTheDesignWidthDoublesHorizontalPlacesButNotHeights)
 {
     const QRect before = dlg_.button(4)->geometry();
     EXPECT_EQ(before, QRect(138, 32, 83, 25));
     dlg_.resize(2400, 680);
     QCoreApplication::processEvents();
-    EXPECT_DOUBLE_EQ(dlg_.scale_x(), 2.0);
-    EXPECT_DOUBLE_EQ(dlg_.scale_min(), 1.0);
+    EXPECT_DOUBLE_EQ(dlg_.layout().scale_x(), 2.0);
+    EXPECT_DOUBLE_EQ(dlg_.layout().scale_min(), 1.0);
     EXPECT_EQ(dlg_.button(4)->geometry(), QRect(276, 32, 166, 25));
     EXPECT_EQ(dlg_.button(3)->geometry(), QRect(2218, 32, 166, 25));
     EXPECT_EQ(dlg_.button(2)->geometry(), QRect(2290, 0, 94, 20));
@@ -230,7 +230,7 @@ TEST_F(MainWindow, TwiceTheDesignWidthDoublesHorizontalPlacesButNotHeights)
     EXPECT_EQ(dlg_.background().image().size(), QSize(2400, 680));
 }
 
-TEST_F(MainWindow, TitleStripDragsTheWindowButTheRestDoesNot)
+TEST_F(MainWindowTest, TitleStripDragsTheWindowButTheRestDoesNot)
 {
     auto mouse = [this](QEvent::Type type, QPoint local, Qt::MouseButtons held) {
         QMouseEvent e(type, QPointF(local), QPointF(dlg_.mapToGlobal(local)), Qt::LeftButton, held, Qt::NoModifier);
@@ -251,7 +251,7 @@ TEST_F(MainWindow, TitleStripDragsTheWindowButTheRestDoesNot)
     EXPECT_EQ(dlg_.pos(), moved);
 }
 
-TEST_F(MainWindow, ExitQuestionGuardsCloseAndEscape)
+TEST_F(MainWindowTest, ExitQuestionGuardsCloseAndEscape)
 {
     host_.answers = {platform::Answer::No, platform::Answer::No};
     click(dlg_.button(2));
@@ -275,7 +275,7 @@ struct FakeEditor : EmbeddedWindow {
     void relabel() override {}
 };
 
-TEST_F(MainWindow, ControlChangesWriteMirrorAndRefreshLinkedChannels)
+TEST_F(MainWindowTest, ControlChangesWriteMirrorAndRefreshLinkedChannels)
 {
     FakeEditor eq;
     eq.value = 32768 + 555;
@@ -292,12 +292,12 @@ TEST_F(MainWindow, ControlChangesWriteMirrorAndRefreshLinkedChannels)
     EXPECT_EQ(dlg_.current_channel(), 1);
 }
 
-TEST_F(MainWindow, LinkCopyPromptCopiesTheChosenSideOrResetsTheMaster)
+TEST_F(MainWindowTest, LinkCopyPromptCopiesTheChosenSideOrResetsTheMaster)
 {
     state_.table[26].value.store(4321);
     when_shown([] { return QApplication::activeModalWidget(); },
                [](QWidget* w) {
-                   auto* p = static_cast<CPrompting*>(w);
+                   auto* p = static_cast<LinkCopyPrompt*>(w);
                    QTest::mouseClick(p->radio(0), Qt::LeftButton);
                    QTest::mouseClick(p->ok_button(), Qt::LeftButton);
                });
@@ -307,7 +307,7 @@ TEST_F(MainWindow, LinkCopyPromptCopiesTheChosenSideOrResetsTheMaster)
     EXPECT_EQ(state_.table.value(27) % 5000, 4321);
 
     when_shown([] { return QApplication::activeModalWidget(); },
-               [](QWidget* w) { QTest::mouseClick(static_cast<CPrompting*>(w)->cancel_button(), Qt::LeftButton); });
+               [](QWidget* w) { QTest::mouseClick(static_cast<LinkCopyPrompt*>(w)->cancel_button(), Qt::LeftButton); });
     gui::send(&dlg_, msg::kLinkCopyPrompt, 0, 0);
     EXPECT_FALSE(dlg_.link_master_on());
 }

@@ -1,6 +1,6 @@
 // Numbered messages: queued order across threads, blocking sends, direct sends, dead targets.
-#include "app/message_layer.h"
-#include "foundation_test_util.h"
+#include "gui/app/message_layer.h"
+#include "gui/recording_window.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The artwork: every documented number draws an image of its documented size, with real content.
-#include "app/artwork.h"
+#include "gui/artwork/artwork.h"
 
 #include <gtest/gtest.h>
 

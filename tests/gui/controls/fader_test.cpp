@@ -1,7 +1,7 @@
 // The fader: value mapping, drag, keys, wheel, notification and the skinned picture.
-#include "controls/control_notify.h"
-#include "controls/eq_g_1.h"
-#include "controls/mem_dc_class.h"
+#include "gui/controls/control_notify.h"
+#include "gui/controls/fader.h"
+#include "gui/controls/offscreen_image.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +26,14 @@ constexpr QRgb kFilled = 0xFFFF0000, kPlain = 0xFF0000FF, kNormal = 0xFF00FF00, 
 
 QImage skin_image(int skin)
 {
-    QImage img(CEQ_G_1::skin_image_size(skin), QImage::Format_ARGB32);
+    QImage img(Fader::skin_image_size(skin), QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
-    p.fillRect(CEQ_G_1::track_source(skin, true), QColor::fromRgba(kFilled));
-    p.fillRect(CEQ_G_1::track_source(skin, false), QColor::fromRgba(kPlain));
-    p.fillRect(CEQ_G_1::thumb_source(skin, CEQ_G_1::ThumbLook::Normal), QColor::fromRgba(kNormal));
-    p.fillRect(CEQ_G_1::thumb_source(skin, CEQ_G_1::ThumbLook::Focused), QColor::fromRgba(kFocused));
-    p.fillRect(CEQ_G_1::thumb_source(skin, CEQ_G_1::ThumbLook::Disabled), QColor::fromRgba(kDisabled));
+    p.fillRect(Fader::track_source(skin, true), QColor::fromRgba(kFilled));
+    p.fillRect(Fader::track_source(skin, false), QColor::fromRgba(kPlain));
+    p.fillRect(Fader::thumb_source(skin, Fader::ThumbLook::Normal), QColor::fromRgba(kNormal));
+    p.fillRect(Fader::thumb_source(skin, Fader::ThumbLook::Focused), QColor::fromRgba(kFocused));
+    p.fillRect(Fader::thumb_source(skin, Fader::ThumbLook::Disabled), QColor::fromRgba(kDisabled));
     return img;
 }
 
@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         host.resize(100, 200);
-        fader = new CEQ_G_1(11024 + 4, &host);
+        fader = new Fader(11024 + 4, &host);
         fader->setGeometry(10, 10, 15, 97);
         fader->configure_fader(3, nullptr, skin_image(3));
         fader->set_range(-200, 200);
@@ -71,7 +71,7 @@ protected:
     QRgb pixel(int x, int y) { return fader->grab().toImage().pixel(x, y); }
 
     Host host;
-    CEQ_G_1* fader = nullptr;
+    Fader* fader = nullptr;
 };
 
 TEST_F(FaderTest, ValuesMapOntoTheTrackAtAnySize)
@@ -210,12 +210,12 @@ TEST_F(FaderTest, TrackIsFilledFromTheMinimumToTheThumb)
 
 TEST_F(FaderTest, BackgroundShowsAroundTheSkin)
 {
-    CMemDcClass bg(QRect(0, 0, 100, 200));
+    OffscreenImage bg(QRect(0, 0, 100, 200));
     bg.image().fill(0xFF123456);
     fader->configure_fader(3, &bg, QImage());  // no skin: only what lies behind the control
     EXPECT_EQ(pixel(7, 48), 0xFF123456u);
     fader->configure_fader(3, nullptr, QImage());
-    EXPECT_EQ(pixel(7, 48), CMemDcClass::kEmptyFill);
+    EXPECT_EQ(pixel(7, 48), OffscreenImage::kEmptyFill);
 }
 
 }  // namespace

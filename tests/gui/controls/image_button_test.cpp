@@ -1,7 +1,7 @@
 // The image button: frames of its strip, toggle states, hover, click notification and captions.
-#include "controls/control_notify.h"
-#include "controls/gdi_button.h"
-#include "controls/mem_dc_class.h"
+#include "gui/controls/control_notify.h"
+#include "gui/controls/image_button.h"
+#include "gui/controls/offscreen_image.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         host.resize(120, 80);
-        button = new CGDI_Button(3024 + 5, &host);
+        button = new ImageButton(3024 + 5, &host);
         button->setGeometry(20, 20, 28, 28);
         button->set_index(5);
         button->set_images(strip(), nullptr);
@@ -60,7 +60,7 @@ protected:
     void click(QPoint at = QPoint(14, 14)) { QTest::mouseClick(button, Qt::LeftButton, {}, at); }
 
     Host host;
-    CGDI_Button* button = nullptr;
+    ImageButton* button = nullptr;
 };
 
 TEST_F(ButtonTest, StripOfFourFramesAndTheFrameEachStateShows)
@@ -99,7 +99,7 @@ TEST_F(ButtonTest, ClickTogglesOnlyToggleButtonsAndAlwaysNotifies)
 TEST_F(ButtonTest, ReleaseOutsideAfterAPressInsideStillClicks)
 {
     button->set_state(1);
-    QSignalSpy spy(button, &CGDI_Button::notify);
+    QSignalSpy spy(button, &ImageButton::notify);
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(14, 14));
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(90, 60));
     EXPECT_EQ(button->state(), 2);
@@ -125,15 +125,15 @@ TEST_F(ButtonTest, DisabledButtonIgnoresTheMouseAndShowsNoHover)
 
 TEST_F(ButtonTest, FrameCountFollowsTheClientWidth)
 {
-    CGDI_Button zero(1, &host);
+    ImageButton zero(1, &host);
     zero.resize(0, 28);
     zero.set_images(strip(), nullptr);
     EXPECT_EQ(zero.frame_count(), 4);
-    CGDI_Button wide(2, &host);
+    ImageButton wide(2, &host);
     wide.resize(56, 28);
     wide.set_images(strip(), nullptr);
     EXPECT_EQ(wide.frame_count(), 2);
-    CGDI_Button wider(3, &host);
+    ImageButton wider(3, &host);
     wider.resize(200, 28);
     wider.set_images(strip(), nullptr);
     EXPECT_EQ(wider.frame_count(), 1);  // a strip narrower than the button is one frame
@@ -148,7 +148,7 @@ TEST_F(ButtonTest, ScaledButtonDrawsAndHitsOverItsWholeArea)
 
 TEST_F(ButtonTest, CaptionColourFollowsTheState)
 {
-    CGDI_Button plain(9, &host);
+    ImageButton plain(9, &host);
     plain.setGeometry(0, 0, 60, 30);
     plain.set_caption_style(kLayoutCentre | kLayoutVCentre | kLayoutSingleLine, 28, QStringLiteral("NoSuchFamily"),
                             0xFFFF0000, 0xFF0000FF);
@@ -170,7 +170,7 @@ TEST_F(ButtonTest, CaptionColourFollowsTheState)
 
 TEST_F(ButtonTest, TransparentFramePartsShowTheParentBackground)
 {
-    CMemDcClass bg(QRect(0, 0, 120, 80));
+    OffscreenImage bg(QRect(0, 0, 120, 80));
     bg.image().fill(0xFF202830);
     QImage clear(112, 28, QImage::Format_ARGB32);
     clear.fill(Qt::transparent);

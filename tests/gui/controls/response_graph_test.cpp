@@ -1,8 +1,8 @@
 // The all-channel response graph: curves, handle and Q-knob drags, keys, wheel, legend,
 // the owner's operations and the layout at other sizes.
-#include "controls/bex_scope_all.h"
-#include "controls/control_notify.h"
 #include "dsp/grids.h"
+#include "gui/controls/control_notify.h"
+#include "gui/controls/response_graph.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ struct Host : QWidget, ControlParent {
 };
 
 constexpr int kId = 6024;
-constexpr int kNoSuchChannel = CBex_ScopeALL::kMaxChannels;
+constexpr int kNoSuchChannel = ResponseGraph::kMaxChannels;
 constexpr std::array<double, 15> kBandFrequencies{40,   63,   125,  250,  400,  630,   800,  1250,
                                                    2000, 3150, 5000, 6300, 8000, 12500, 16000};
 
@@ -39,18 +39,18 @@ int x_on_plot(double f, int n) { return static_cast<int>(std::log10(f / 19.0) / 
 double gain_at(int y, int h) { return std::clamp(-y * 400.0 / (h - 1), -200.0, 200.0) / 10.0; }
 
 // The graph as the EQ window configures it, on six channels with the standard band layout.
-class ScopeTest : public ::testing::Test {
+class ResponseGraphTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         host.resize(925, 202);
-        graph = new CBex_ScopeALL(kId, &host);
+        graph = new ResponseGraph(kId, &host);
         graph->setGeometry(0, 0, 925, 202);
         graph->set_scale(1.0);
         graph->set_high_pass_range(19.7, 20600);
         graph->set_low_pass_range(19.7, 20600);
         graph->set_band_range(20, 20000);
-        graph->set_frequency_mode(CBex_ScopeALL::kModeWholeHertz);
+        graph->set_frequency_mode(ResponseGraph::kModeWholeHertz);
         graph->set_colors(0xFF00C000, 0xFF646464, 0xFFE0E0E0);
         graph->set_legend(6, true);
         for (int c = 0; c < 6; ++c) {
@@ -94,10 +94,10 @@ protected:
     int h() const { return graph->plot_height(); }
 
     Host host;
-    CBex_ScopeALL* graph = nullptr;
+    ResponseGraph* graph = nullptr;
 };
 
-TEST_F(ScopeTest, CurvesFollowTheElementsAndOnlyNeededChannelsAreRecomputed)
+TEST_F(ResponseGraphTest, CurvesFollowTheElementsAndOnlyNeededChannelsAreRecomputed)
 {
     graph->compose();
     const int y0 = graph->zero_line();
@@ -109,7 +109,7 @@ TEST_F(ScopeTest, CurvesFollowTheElementsAndOnlyNeededChannelsAreRecomputed)
     const int between = left() + (x_on_plot(63, n()) + x_on_plot(125, n())) / 2;
     EXPECT_EQ(graph->image().pixel(between, y0), 0xFF00C000u);
 
-    graph->set_band_gain(6.0, 5, 0);  // +6 dB at 630 Hz
+    graph->set_band_gain(0, 5, 6.0);  // +6 dB at 630 Hz
     graph->set_channel_shown(1, true);
     graph->mark_changed(2);  // changed but hidden: not worth computing
     graph->compose();
@@ -131,7 +131,7 @@ TEST_F(ScopeTest, CurvesFollowTheElementsAndOnlyNeededChannelsAreRecomputed)
     EXPECT_TRUE(graph->polyline(2).empty());
 }
 
-TEST_F(ScopeTest, DraggingABandHandleMovesFrequencyAndGain)
+TEST_F(ResponseGraphTest, DraggingABandHandleMovesFrequencyAndGain)
 {
     struct Case {
         const char* name;
@@ -141,9 +141,9 @@ TEST_F(ScopeTest, DraggingABandHandleMovesFrequencyAndGain)
         const char* label;
     };
     const Case cases[] = {
-        {"whole hertz", CBex_ScopeALL::kModeWholeHertz, false, 45, "F:45 Q:5.70 G:"},
-        {"grid", CBex_ScopeALL::kModeGrid, false, 45.9, "F:45.9 Q:5.70 G:"},
-        {"band lock", CBex_ScopeALL::kModeWholeHertz, true, 40, "F:40 Q:5.70 G:"},
+        {"whole hertz", ResponseGraph::kModeWholeHertz, false, 45, "F:45 Q:5.70 G:"},
+        {"grid", ResponseGraph::kModeGrid, false, 45.9, "F:45.9 Q:5.70 G:"},
+        {"band lock", ResponseGraph::kModeWholeHertz, true, 40, "F:40 Q:5.70 G:"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,14 +172,14 @@ TEST_F(ScopeTest, DraggingABandHandleMovesFrequencyAndGain)
         EXPECT_EQ(graph->dragged_element(), -1);
         EXPECT_EQ(graph->handle_offset(2), QPoint(x_on_plot(c.frequency, n()), -30));
         EXPECT_TRUE(graph->label_text().startsWith(QLatin1String(c.label))) << graph->label_text().toStdString();
-        EXPECT_EQ(host.got, std::vector<Note>(5, Note{kId, CBex_ScopeALL::kNotifyBand, 0}));
+        EXPECT_EQ(host.got, std::vector<Note>(5, Note{kId, ResponseGraph::kNotifyBand, 0}));
     }
 }
 
-TEST_F(ScopeTest, CrossoverHandlesKeepTheirHeightAndStopAtTheirRange)
+TEST_F(ResponseGraphTest, CrossoverHandlesKeepTheirHeightAndStopAtTheirRange)
 {
-    graph->set_crossover_frequency(80, 0, CBex_ScopeALL::kHighPass);
-    graph->set_crossover_frequency(5000, 0, CBex_ScopeALL::kLowPass);
+    graph->set_crossover_frequency(0, ResponseGraph::kHighPass, 80);
+    graph->set_crossover_frequency(0, ResponseGraph::kLowPass, 5000);
     struct Case {
         int element;
         QPoint to;
@@ -187,9 +187,9 @@ TEST_F(ScopeTest, CrossoverHandlesKeepTheirHeightAndStopAtTheirRange)
         int wparam;
     };
     const Case cases[] = {
-        {0, {-300, 0}, 19.7, CBex_ScopeALL::kNotifyHighPass},
-        {0, {left() + x_on_plot(45.3, n()), 500}, 45, CBex_ScopeALL::kNotifyHighPass},
-        {1, {3000, 40}, 20600, CBex_ScopeALL::kNotifyLowPass},
+        {0, {-300, 0}, 19.7, ResponseGraph::kNotifyHighPass},
+        {0, {left() + x_on_plot(45.3, n()), 500}, 45, ResponseGraph::kNotifyHighPass},
+        {1, {3000, 40}, 20600, ResponseGraph::kNotifyLowPass},
     };
     const int height = static_cast<int>(h() * 100 / 400.0);  // 10 dB below the zero line
     for (const Case& c : cases) {
@@ -206,10 +206,10 @@ TEST_F(ScopeTest, CrossoverHandlesKeepTheirHeightAndStopAtTheirRange)
     }
 }
 
-TEST_F(ScopeTest, QKnobsChangeQThroughTheTableOnlyWhenMovedSideways)
+TEST_F(ResponseGraphTest, QKnobsChangeQThroughTheTableOnlyWhenMovedSideways)
 {
     constexpr int kBand = 7, kElement = kBand + 2;
-    graph->set_band_gain(10, kBand, 0);  // lifts the band and its knobs clear of the other handles
+    graph->set_band_gain(0, kBand, 10);  // lifts the band and its knobs clear of the other handles
     click(graph->handle_centre(kElement));
     ASSERT_EQ(graph->selected_element(), kElement);
     const int hx = graph->handle_offset(kElement).x();
@@ -218,7 +218,7 @@ TEST_F(ScopeTest, QKnobsChangeQThroughTheTableOnlyWhenMovedSideways)
         const double d = (right ? xp - hx : hx - xp) - 24;  // beyond the handle's own reach
         return dsp::kQTable[static_cast<std::size_t>(std::clamp(static_cast<int>(101 - d * 1.01), 0, 101))];
     };
-    const std::vector<Note> one{{kId, CBex_ScopeALL::kNotifyBand, kBand}};
+    const std::vector<Note> one{{kId, ResponseGraph::kNotifyBand, kBand}};
 
     for (const bool right : {false, true}) {  // press, jiggle vertically, release: Q untouched
         SCOPED_TRACE(right);
@@ -277,7 +277,7 @@ TEST_F(ScopeTest, QKnobsChangeQThroughTheTableOnlyWhenMovedSideways)
     EXPECT_TRUE(host.got.empty());
 }
 
-TEST_F(ScopeTest, KeysAndWheelStepTheSelectedElement)
+TEST_F(ResponseGraphTest, KeysAndWheelStepTheSelectedElement)
 {
     enum Input { Up, Down, WheelForward, WheelBack };
     struct Case {
@@ -311,12 +311,12 @@ TEST_F(ScopeTest, KeysAndWheelStepTheSelectedElement)
         SCOPED_TRACE(c.name);
         const bool band = c.element >= 2;
         if (band) {
-            graph->set_band_gain(c.start, c.element - 2, 0);
+            graph->set_band_gain(0, c.element - 2, c.start);
             click(graph->handle_centre(c.element));
         } else {
             element(c.element).frequency = c.start;
             graph->mark_changed(0);
-            graph->set_crossover_type(c.element == 0 ? 8 : 9, 0);  // selects the crossover
+            graph->set_crossover_type(0, c.element == 0 ? 8 : 9);  // selects the crossover
         }
         ASSERT_EQ(graph->selected_element(), c.element);
         graph->setFocus();
@@ -333,8 +333,8 @@ TEST_F(ScopeTest, KeysAndWheelStepTheSelectedElement)
             EXPECT_DOUBLE_EQ(element(c.element).frequency, c.expected);
             EXPECT_EQ(graph->handle_offset(c.element).x(), x_on_plot(c.expected, n()));
         }
-        const int wparam = band ? CBex_ScopeALL::kNotifyBand : c.element == 0 ? CBex_ScopeALL::kNotifyHighPass
-                                                                               : CBex_ScopeALL::kNotifyLowPass;
+        const int wparam = band ? ResponseGraph::kNotifyBand : c.element == 0 ? ResponseGraph::kNotifyHighPass
+                                                                               : ResponseGraph::kNotifyLowPass;
         const int lparam = band ? c.element - 2 : 0;
         const std::vector<Note> expected = c.notifies ? std::vector<Note>{{kId, wparam, lparam}} : std::vector<Note>{};
         EXPECT_EQ(host.got, expected);
@@ -342,7 +342,7 @@ TEST_F(ScopeTest, KeysAndWheelStepTheSelectedElement)
     EXPECT_EQ(stolen, 0);
 }
 
-TEST_F(ScopeTest, LegendTogglesOtherChannelsAndPostsItsNotice)
+TEST_F(ResponseGraphTest, LegendTogglesOtherChannelsAndPostsItsNotice)
 {
     struct Case {
         int box;
@@ -358,7 +358,7 @@ TEST_F(ScopeTest, LegendTogglesOtherChannelsAndPostsItsNotice)
         EXPECT_TRUE(host.got.empty());  // posted, not sent
         QCoreApplication::sendPostedEvents();
         const std::vector<Note> expected =
-            c.posts ? std::vector<Note>{{kId, CBex_ScopeALL::kNotifyLegend, 0}} : std::vector<Note>{};
+            c.posts ? std::vector<Note>{{kId, ResponseGraph::kNotifyLegend, 0}} : std::vector<Note>{};
         EXPECT_EQ(host.got, expected);
     }
     EXPECT_EQ(graph->current_channel(), 0);
@@ -367,7 +367,7 @@ TEST_F(ScopeTest, LegendTogglesOtherChannelsAndPostsItsNotice)
     EXPECT_FALSE(graph->polyline(5).empty());
 }
 
-TEST_F(ScopeTest, OwnerOperationsClampAndFormat)
+TEST_F(ResponseGraphTest, OwnerOperationsClampAndFormat)
 {
     struct GainCase {
         double gain;
@@ -376,17 +376,17 @@ TEST_F(ScopeTest, OwnerOperationsClampAndFormat)
     };
     const GainCase gains[] = {{25, 0, 3, 20}, {-25, 0, 3, -20}, {3.3, 0, 3, 3.3}, {7, 1, 3, 7}};
     for (const GainCase& c : gains) {
-        graph->set_band_gain(c.gain, c.band, c.channel);
+        graph->set_band_gain(c.channel, c.band, c.gain);
         EXPECT_DOUBLE_EQ(graph->elements(c.channel)[static_cast<std::size_t>(c.band + 2)].gain, c.stored) << c.gain;
         if (c.channel == 0) {
             EXPECT_EQ(graph->handle_offset(c.band + 2).y(), -static_cast<int>(h() / 400.0 * c.stored * 10)) << c.gain;
         }
     }
     EXPECT_DOUBLE_EQ(element(5).gain, 3.3);  // the other channel's change left the handle's channel alone
-    graph->set_band_gain(5, 3, 20);          // out of range: ignored, nothing breaks
-    graph->set_band_gain(5, 15, 0);
+    graph->set_band_gain(20, 3, 5);          // out of range: ignored, nothing breaks
+    graph->set_band_gain(0, 15, 5);
     graph->elements(kNoSuchChannel)[0].frequency = 1;  // lands nowhere that is drawn
-    for (const int channel : {0, CBex_ScopeALL::kMaxChannels - 1})
+    for (const int channel : {0, ResponseGraph::kMaxChannels - 1})
         EXPECT_NE(graph->elements(channel)[0].frequency, 1.0) << channel;
 
     struct TypeCase {
@@ -396,10 +396,10 @@ TEST_F(ScopeTest, OwnerOperationsClampAndFormat)
     const TypeCase types[] = {{7, -1}, {8, 0}, {31, 1}, {32, -1}, {33, -1}, {39, -1}, {40, 0}, {66, 0}, {69, 1}, {70, -1}};
     for (const TypeCase& c : types) {
         SCOPED_TRACE(c.code);
-        graph->set_crossover_type(c.element == 0 ? 9 : 10, 0);  // the other element, selected
+        graph->set_crossover_type(0, c.element == 0 ? 9 : 10);  // the other element, selected
         const int before = graph->selected_element();
         const int types_before[] = {element(0).type, element(1).type};
-        graph->set_crossover_type(c.code, 0);
+        graph->set_crossover_type(0, c.code);
         if (c.element < 0) {
             EXPECT_EQ(element(0).type, types_before[0]);
             EXPECT_EQ(element(1).type, types_before[1]);
@@ -428,21 +428,21 @@ TEST_F(ScopeTest, OwnerOperationsClampAndFormat)
         SCOPED_TRACE(c.text);
         graph->set_frequency_mode(c.mode);
         if (c.band < 0) {
-            graph->set_crossover_frequency(c.value, 0, CBex_ScopeALL::kHighPass);
-            graph->set_crossover_type(8, 0);
+            graph->set_crossover_frequency(0, ResponseGraph::kHighPass, c.value);
+            graph->set_crossover_type(0, 8);
         } else {
             graph->set_band_frequency(c.band, c.value);
         }
         EXPECT_EQ(graph->label_text(), QString::fromLatin1(c.text));
     }
-    graph->set_band_q(0.3, 1);
+    graph->set_band_q(1, 0.3);
     EXPECT_EQ(graph->label_text(), QStringLiteral("F:63 Q:0.30 G:0.0"));
     QLocale::setDefault(saved);
 }
 
-TEST_F(ScopeTest, LayoutFollowsSizeAndScale)
+TEST_F(ResponseGraphTest, LayoutFollowsSizeAndScale)
 {
-    graph->set_band_gain(10, 7, 0);
+    graph->set_band_gain(0, 7, 10);
     struct Case {
         QSize size;
         double scale;

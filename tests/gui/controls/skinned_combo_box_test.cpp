@@ -1,8 +1,8 @@
 // The skinned combo box and label: face frames, shown item, selection notification, label text.
-#include "controls/bex_combo_box.h"
-#include "controls/bex_cstatic.h"
-#include "controls/control_notify.h"
-#include "controls/mem_dc_class.h"
+#include "gui/controls/control_notify.h"
+#include "gui/controls/offscreen_image.h"
+#include "gui/controls/skinned_combo_box.h"
+#include "gui/controls/skinned_label.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         host.resize(300, 100);
-        combo = new CBex_ComboBox(16124, &host);
+        combo = new SkinnedComboBox(16124, &host);
         combo->setGeometry(10, 10, 200, 44);  // twice the style's design size
         combo->set_skin(face_strip(), nullptr, 2);
         combo->set_index(7);
@@ -52,7 +52,7 @@ protected:
     QImage face() { return combo->grab().toImage(); }
 
     Host host;
-    CBex_ComboBox* combo = nullptr;
+    SkinnedComboBox* combo = nullptr;
 };
 
 TEST_F(ComboTest, FaceScalesWithTheClientAndShowsTheFocusFrame)
@@ -85,7 +85,7 @@ TEST_F(ComboTest, SelectionOutsideTheItemsDrawsItemZero)
 TEST_F(ComboTest, PickingAnItemPostsTheIdWithTheIndex)
 {
     combo->setFocus();
-    QSignalSpy spy(combo, &CBex_ComboBox::notify);
+    QSignalSpy spy(combo, &SkinnedComboBox::notify);
     QTest::keyClick(combo, Qt::Key_Down);
     EXPECT_EQ(combo->selected(), 1);
     EXPECT_TRUE(host.got.empty());
@@ -99,7 +99,7 @@ TEST_F(ComboTest, PickingAnItemPostsTheIdWithTheIndex)
 
 TEST_F(ComboTest, MissingFaceImageStillShowsTheText)
 {
-    CMemDcClass bg(QRect(0, 0, 300, 100));
+    OffscreenImage bg(QRect(0, 0, 300, 100));
     bg.image().fill(0xFF101010);
     combo->set_skin(QImage(), &bg, 2);
     combo->set_selected(2);
@@ -115,9 +115,9 @@ TEST(LabelTest, TextOverTheBackgroundAndWideTextStaysCentred)
 {
     QWidget host;
     host.resize(200, 60);
-    CMemDcClass bg(QRect(0, 0, 200, 60));
+    OffscreenImage bg(QRect(0, 0, 200, 60));
     bg.image().fill(0xFF222222);
-    Cbex_CStatic label(4024, &host);
+    SkinnedLabel label(4024, &host);
     label.setGeometry(50, 10, 40, 20);
     label.set_background(&bg);
     label.set_style(16, kLayoutCentre | kLayoutVCentre | kLayoutSingleLine, 0xFFFFFFFF, QStringLiteral("NoSuchFamily"));

@@ -1,6 +1,6 @@
 // The value edit driven with real clicks, typing, arrow keys and the wheel.
-#include "controls/control_notify.h"
-#include "controls/my_edit_0.h"
+#include "gui/controls/control_notify.h"
+#include "gui/controls/value_edit.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         host.resize(200, 100);
-        edit = new CMy_Edit_0(6024, &host);
+        edit = new ValueEdit(6024, &host);
         edit->setGeometry(20, 20, 60, 20);
         edit->set_index(3);
         host.show();
@@ -52,7 +52,7 @@ protected:
     }
 
     Host host;
-    CMy_Edit_0* edit = nullptr;
+    ValueEdit* edit = nullptr;
 };
 
 TEST_F(EditTest, TypedBalanceAndDelayValuesAreStoredAndSent)
@@ -104,7 +104,7 @@ TEST_F(EditTest, WheelAtMaximumStaysAndStillNotifies)
 {
     edit->set_range(0, 60);
     edit->set_position(60);
-    QSignalSpy spy(edit, &CMy_Edit_0::notify);
+    QSignalSpy spy(edit, &ValueEdit::notify);
     wheel(120);
     EXPECT_EQ(edit->position(), 60);
     ASSERT_EQ(host.got.size(), 1u);

@@ -1,5 +1,5 @@
 // Display and parsing rules of the value edit, mode by mode.
-#include "controls/value_format.h"
+#include "gui/controls/value_format.h"
 
 #include "dsp/grids.h"
 

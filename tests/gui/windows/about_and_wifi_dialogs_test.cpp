@@ -8,10 +8,12 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "app/about_dlg.h"
-#include "app/win_wifi_user.h"
+#include "gui/windows/about_dialog.h"
+#include "gui/windows/wifi_device_picker.h"
 #include "link/wifi_settings.h"
 #include "text/text_row.h"
+
+namespace qrt::gui {
 
 namespace {
 
@@ -22,7 +24,7 @@ protected:
     int saved_language_ = 0;
 };
 
-void click_row(CWinWIFI_User& chooser, int row)
+void click_row(WifiDevicePicker& chooser, int row)
 {
     QTableWidget* list = chooser.list();
     const QRect cell = list->visualItemRect(list->item(row, 0));
@@ -37,7 +39,7 @@ TEST_F(ToolWindowDialogs, ChooserListsEachAnsweringModuleOnce)
     qrt::link::WifiSettings wifi;
     for (const char* answer : {"Get_IP:C0A80164", "Get_IP:0A000001", "Get_IP:C0A80164", "Get_IP:", "Get_IP:0"})
         wifi.parse_reply(std::string_view(answer));
-    CWinWIFI_User chooser(wifi);
+    WifiDevicePicker chooser(wifi);
     chooser.show();
     EXPECT_EQ(chooser.windowTitle(), "WIFI-USER");
     QTableWidget* list = chooser.list();
@@ -55,14 +57,14 @@ TEST_F(ToolWindowDialogs, AddressesAreWrittenMostSignificantByteFirst)
     const std::pair<std::uint32_t, const char*> cases[] = {
         {0xC0A80164u, "192.168.1.100"}, {0xFFFFFFFFu, "255.255.255.255"}, {0x01020304u, "1.2.3.4"}, {0, "0.0.0.0"}};
     for (const auto& [address, text] : cases)
-        EXPECT_EQ(CWinWIFI_User::format_address(address), text);
+        EXPECT_EQ(WifiDevicePicker::format_address(address), text);
 }
 
 TEST_F(ToolWindowDialogs, ChooserResultFollowsHowItCloses)
 {
     const std::vector<std::uint32_t> devices{0xC0A80164u, 0xC0A80165u, 0x0A000001u};
     {
-        CWinWIFI_User chooser(devices);
+        WifiDevicePicker chooser(devices);
         chooser.show();
         click_row(chooser, 1);
         EXPECT_FALSE(chooser.isVisible());
@@ -70,7 +72,7 @@ TEST_F(ToolWindowDialogs, ChooserResultFollowsHowItCloses)
         EXPECT_EQ(chooser.chosen_address(), 0xC0A80165u);
     }
     {
-        CWinWIFI_User chooser(devices);
+        WifiDevicePicker chooser(devices);
         chooser.show();
         QTest::keyClick(chooser.list(), Qt::Key_Escape);
         EXPECT_FALSE(chooser.isVisible());
@@ -79,7 +81,7 @@ TEST_F(ToolWindowDialogs, ChooserResultFollowsHowItCloses)
     }
     {
         // OK with nothing selected chooses nothing, even though the list has a current row.
-        CWinWIFI_User chooser(devices);
+        WifiDevicePicker chooser(devices);
         chooser.show();
         chooser.list()->setFocus();
         QTest::mouseClick(chooser.findChild<QPushButton*>(), Qt::LeftButton);
@@ -103,12 +105,12 @@ TEST_F(ToolWindowDialogs, AboutTextsFollowTheLanguage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         qrt::text::set_language_index(c.language);
-        CAboutDlg about;
+        AboutDialog about;
         EXPECT_EQ(about.windowTitle(), QString::fromUtf8(c.title));
-        EXPECT_EQ(about.line(CAboutDlg::kDeviceLine)->text(), QString::fromUtf8(c.device));
-        EXPECT_EQ(about.line(CAboutDlg::kSoftwareLine)->text(), QString::fromUtf8(c.software));
-        const QString banner = about.line(CAboutDlg::kBuildLine)->text();
-        EXPECT_EQ(banner, QString::fromStdString(CAboutDlg::build_banner()));
+        EXPECT_EQ(about.line(AboutDialog::kDeviceLine)->text(), QString::fromUtf8(c.device));
+        EXPECT_EQ(about.line(AboutDialog::kSoftwareLine)->text(), QString::fromUtf8(c.software));
+        const QString banner = about.line(AboutDialog::kBuildLine)->text();
+        EXPECT_EQ(banner, QString::fromStdString(AboutDialog::build_banner()));
         EXPECT_TRUE(stamp.match(banner).hasMatch()) << banner.toStdString();
         EXPECT_EQ(about.findChild<QPushButton*>()->text(), QString::fromUtf8("确定"));
     }
@@ -129,14 +131,16 @@ TEST_F(ToolWindowDialogs, BuildTimeFromCompilerTexts)
                           {"Dec 1x 2026", "14:33:36", ""},
                           {"Dec 12 2026", "14:33", ""}};
     for (const Case& c : cases)
-        EXPECT_EQ(CAboutDlg::format_build_time(c.date, c.time), c.want) << c.date << " " << c.time;
+        EXPECT_EQ(AboutDialog::format_build_time(c.date, c.time), c.want) << c.date << " " << c.time;
 }
 
 TEST_F(ToolWindowDialogs, AboutClosesWithItsButton)
 {
-    CAboutDlg about;
+    AboutDialog about;
     about.show();
     QTest::mouseClick(about.findChild<QPushButton*>(), Qt::LeftButton);
     EXPECT_FALSE(about.isVisible());
     EXPECT_EQ(about.result(), QDialog::Accepted);
 }
+
+}  // namespace qrt::gui

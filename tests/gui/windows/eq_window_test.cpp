@@ -12,18 +12,21 @@
 #include <map>
 #include <vector>
 
-#include "app/main_window_routing.h"
-#include "app/message_layer.h"
-#include "controls/bex_combo_box.h"
-#include "controls/bex_cstatic.h"
-#include "controls/bex_scope_all.h"
-#include "controls/eq_g_1.h"
-#include "controls/gdi_button.h"
-#include "controls/my_edit_0.h"
-#include "dsp/channel_slots.h"
+#include "dsp/channel_elements.h"
 #include "dsp/encodings.h"
-#include "dsp/win_eq_widget.h"
-#include "foundation_test_util.h"
+#include "gui/app/main_window_routing.h"
+#include "gui/app/message_layer.h"
+#include "gui/controls/fader.h"
+#include "gui/controls/image_button.h"
+#include "gui/controls/response_graph.h"
+#include "gui/controls/row_text.h"
+#include "gui/controls/skinned_combo_box.h"
+#include "gui/controls/skinned_label.h"
+#include "gui/controls/value_edit.h"
+#include "gui/recording_window.h"
+#include "gui/windows/eq_window.h"
+#include "link/channel_slots.h"
+#include "link/item_codes.h"
 #include "link/param_table.h"
 #include "text/language.h"
 #include "text/shared_rows.h"
@@ -41,7 +44,7 @@ public:
         int channel, item, value;
     };
     link::ParamTable table;
-    CWin_EQ* eq = nullptr;
+    EqWindow* eq = nullptr;
     std::vector<Sent> sent;
     std::vector<std::pair<qintptr, qintptr>> focus_leaves;
 
@@ -93,10 +96,10 @@ protected:
     {
         host.table.initialise();
         write_default_band_frequencies(host.table);
-        host.resize(CWin_EQ::kDesignWidth, CWin_EQ::kDesignHeight);
-        eq = new CWin_EQ(&host);
+        host.resize(EqWindow::kDesignWidth, EqWindow::kDesignHeight);
+        eq = new EqWindow(&host);
         host.eq = eq;
-        eq->setGeometry(0, 0, CWin_EQ::kDesignWidth, CWin_EQ::kDesignHeight);
+        eq->setGeometry(0, 0, EqWindow::kDesignWidth, EqWindow::kDesignHeight);
         eq->set_asker([this](const QString& text, const QString& caption) {
             asked.push_back(text + "|" + caption);
             return answer_yes;
@@ -111,16 +114,16 @@ protected:
 
     void to_parametric()
     {
-        if (eq->graphic_mode()) click(eq->button(CWin_EQ::kModeButton));
+        if (eq->graphic_mode()) click(eq->button(EqWindow::kModeButton));
         ASSERT_FALSE(eq->graphic_mode());
         host.sent.clear();
     }
 
-    void set_gain(int k, double db) { eq->apply_device_value(CWin_EQ::kItemGain + k, dsp::encode_gain(db)); }
+    void set_gain(int k, double db) { eq->apply_device_value(link::eq_item::kBandGain + k, dsp::encode_gain(db)); }
     double graph_gain(int k) const { return eq->graph()->elements(0)[2 + k].gain; }
 
     MainStandIn host;
-    CWin_EQ* eq = nullptr;
+    EqWindow* eq = nullptr;
     std::vector<QString> asked;
     bool answer_yes = true;
 };
@@ -131,21 +134,21 @@ TEST_F(EqWindowTest, StartsInGraphicModeWithResetValues)
     EXPECT_TRUE(eq->graph()->band_lock());
     EXPECT_FALSE(eq->graph()->q_knobs_visible());
     EXPECT_FALSE(eq->graph()->eq_active());
-    EXPECT_EQ(eq->button(CWin_EQ::kPassButton)->state(), 2);
-    for (int k = 0; k < CWin_EQ::kBands; ++k) {
+    EXPECT_EQ(eq->button(EqWindow::kPassButton)->state(), 2);
+    for (int k = 0; k < EqWindow::kBands; ++k) {
         EXPECT_FALSE(eq->frequency_edit(k)->isEnabled()) << k;
         EXPECT_EQ(eq->q_edit(k)->display_text(), "5.70");
-        EXPECT_EQ(eq->graph()->elements(0)[2 + k].frequency, CWin_EQ::kResetFrequencies[k]);
+        EXPECT_EQ(eq->graph()->elements(0)[2 + k].frequency, EqWindow::kResetFrequencies[k]);
     }
     EXPECT_EQ(eq->frequency_edit(0)->display_text(), "40");
-    EXPECT_EQ(eq->side_edit(CWin_EQ::kLowPassEdit)->display_text(), "20000Hz");
-    EXPECT_EQ(eq->side_edit(CWin_EQ::kLimiterLevelEdit)->display_text(), "-30.0 dBu");
+    EXPECT_EQ(eq->side_edit(EqWindow::kLowPassEdit)->display_text(), "20000Hz");
+    EXPECT_EQ(eq->side_edit(EqWindow::kLimiterLevelEdit)->display_text(), "-30.0 dBu");
 }
 
 TEST_F(EqWindowTest, DraggingABandHandleSendsWholeHertzAndTheGainFromTheHeight)
 {
     to_parametric();
-    CBex_ScopeALL* g = eq->graph();
+    ResponseGraph* g = eq->graph();
     const int band = 4;  // 400 Hz
     const QPoint from = g->handle_centre(2 + band);
     const QPoint to(g->plot_rect().left() + g->x_of(1234.0), g->zero_line() - g->plot_height() / 4);
@@ -158,21 +161,21 @@ TEST_F(EqWindowTest, DraggingABandHandleSendsWholeHertzAndTheGainFromTheHeight)
     EXPECT_EQ(e.gain * 10, std::round(e.gain * 10)) << "tenths, as the amplifier holds it";
     const auto sent = host.take();
     EXPECT_EQ(sent.at(band), dsp::encode_band_frequency(e.frequency));
-    EXPECT_EQ(sent.at(CWin_EQ::kItemGain + band), dsp::encode_gain(e.gain));
-    EXPECT_EQ(sent.at(CWin_EQ::kItemQ + band), 570);
-    EXPECT_EQ(host.table.value(dsp::band_slot(0, band) + 1), dsp::encode_band_frequency(e.frequency));
-    EXPECT_EQ(host.table.value(dsp::band_slot(0, band) + 2), dsp::encode_gain(e.gain));
+    EXPECT_EQ(sent.at(link::eq_item::kBandGain + band), dsp::encode_gain(e.gain));
+    EXPECT_EQ(sent.at(link::eq_item::kBandQ + band), 570);
+    EXPECT_EQ(host.table.value(link::band_slot(0, band, link::band_field::kFrequency)), dsp::encode_band_frequency(e.frequency));
+    EXPECT_EQ(host.table.value(link::band_slot(0, band, link::band_field::kGain)), dsp::encode_gain(e.gain));
     EXPECT_EQ(eq->gain_edit(band)->position(), static_cast<int>(std::lround(e.gain * 10)));
     EXPECT_EQ(eq->fader(band)->value(), eq->gain_edit(band)->position());
-    EXPECT_EQ(eq->band_label(band)->color(), CWin_EQ::kRowHighlight);
-    EXPECT_EQ(eq->band_label(0)->color(), CWin_EQ::kRowNormal);
+    EXPECT_EQ(eq->band_label(band)->color(), EqWindow::kRowHighlight);
+    EXPECT_EQ(eq->band_label(0)->color(), EqWindow::kRowNormal);
     EXPECT_TRUE(g->eq_active());
     EXPECT_EQ(eq->band_pass_button(band)->state(), 1);
 }
 
 TEST_F(EqWindowTest, GraphicModeMovesBandsOnlyInGain)
 {
-    CBex_ScopeALL* g = eq->graph();
+    ResponseGraph* g = eq->graph();
     const QPoint from = g->handle_centre(2 + 7);
     drag(g, from, from + QPoint(120, -30));
     EXPECT_EQ(g->elements(0)[2 + 7].frequency, 1250.0);
@@ -182,42 +185,42 @@ TEST_F(EqWindowTest, GraphicModeMovesBandsOnlyInGain)
 
 TEST_F(EqWindowTest, DraggingTheHighPassSendsItsFrequencyAndKeepsItsHeight)
 {
-    CBex_ScopeALL* g = eq->graph();
-    const QPoint from = g->handle_centre(CBex_ScopeALL::kHighPass);
+    ResponseGraph* g = eq->graph();
+    const QPoint from = g->handle_centre(ResponseGraph::kHighPass);
     const QPoint to(g->plot_rect().left() + g->x_of(80.0), from.y() - 50);
     drag(g, from, to);
-    EXPECT_EQ(g->handle_centre(CBex_ScopeALL::kHighPass).y(), from.y());
+    EXPECT_EQ(g->handle_centre(ResponseGraph::kHighPass).y(), from.y());
     const double f = g->elements(0)[0].frequency;
     EXPECT_NEAR(f, 80.0, 3.0);
     const auto sent = host.take();
-    EXPECT_EQ(sent.at(CWin_EQ::kItemHighPassFrequency), dsp::encode_crossover_frequency(f));
-    EXPECT_EQ(host.table.value(dsp::high_pass_frequency_slot(0)), dsp::encode_crossover_frequency(f));
-    EXPECT_EQ(eq->side_edit(CWin_EQ::kHighPassEdit)->display_text(), QString::asprintf("%0.0fHz", f));
+    EXPECT_EQ(sent.at(link::eq_item::kHighPassFrequency), dsp::encode_crossover_frequency(f));
+    EXPECT_EQ(host.table.value(link::high_pass_frequency_slot(0)), dsp::encode_crossover_frequency(f));
+    EXPECT_EQ(eq->side_edit(EqWindow::kHighPassEdit)->display_text(), QString::asprintf("%0.0fHz", f));
 
     // Dragged far past the right edge, the low-pass stops at the top of its range (sent as off).
-    const QPoint lp = g->handle_centre(CBex_ScopeALL::kLowPass);
+    const QPoint lp = g->handle_centre(ResponseGraph::kLowPass);
     drag(g, lp, QPoint(g->width() + 200, lp.y()));
     EXPECT_EQ(g->elements(0)[1].frequency, 20600.0);
-    EXPECT_EQ(host.take().at(CWin_EQ::kItemLowPassFrequency), 23000);
+    EXPECT_EQ(host.take().at(link::eq_item::kLowPassFrequency), 23000);
 }
 
 TEST_F(EqWindowTest, GainEditFaderAndWheelKeepGraphEditAndFaderTogether)
 {
-    CMy_Edit_0* edit = eq->gain_edit(2);
+    ValueEdit* edit = eq->gain_edit(2);
     QTest::mouseClick(edit, Qt::LeftButton);
     QLineEdit* line = edit->line_edit();
     line->setText("-4.5");
     QTest::keyClick(line, Qt::Key_Return);
     EXPECT_DOUBLE_EQ(graph_gain(2), -4.5);
     EXPECT_EQ(eq->fader(2)->value(), -45);
-    EXPECT_EQ(host.take().at(CWin_EQ::kItemGain + 2), 455);
+    EXPECT_EQ(host.take().at(link::eq_item::kBandGain + 2), 455);
 
-    CEQ_G_1* fader = eq->fader(6);
+    Fader* fader = eq->fader(6);
     fader->setFocus();
     QTest::keyClick(fader, Qt::Key_Up);
     EXPECT_EQ(eq->gain_edit(6)->position(), fader->value());
     EXPECT_DOUBLE_EQ(graph_gain(6), fader->value() / 10.0);
-    EXPECT_EQ(host.take().at(CWin_EQ::kItemGain + 6), 500 + fader->value());
+    EXPECT_EQ(host.take().at(link::eq_item::kBandGain + 6), 500 + fader->value());
 
     // The wheel over the graph once band 6 is picked there: one step is 0.1 dB.
     const QPoint handle = eq->graph()->handle_centre(2 + 6);
@@ -229,14 +232,14 @@ TEST_F(EqWindowTest, GainEditFaderAndWheelKeepGraphEditAndFaderTogether)
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(eq->graph(), &wheel);
     EXPECT_NEAR(graph_gain(6), before + 0.1, 1e-9);
-    EXPECT_EQ(host.take().at(CWin_EQ::kItemGain + 6), dsp::encode_gain(before + 0.1));
+    EXPECT_EQ(host.take().at(link::eq_item::kBandGain + 6), dsp::encode_gain(before + 0.1));
     EXPECT_EQ(eq->gain_edit(6)->position(), static_cast<int>(std::lround((before + 0.1) * 10)));
 }
 
 TEST_F(EqWindowTest, BandFrequencyStepsThroughTheGridInWholeHertz)
 {
     to_parametric();
-    CMy_Edit_0* edit = eq->frequency_edit(4);  // 400 Hz, between grid entries 397 and 405
+    ValueEdit* edit = eq->frequency_edit(4);  // 400 Hz, between grid entries 397 and 405
     QTest::mouseClick(edit, Qt::LeftButton);
     host.sent.clear();
     struct Step { int key; double hz; } steps[] = {{Qt::Key_Up, 405}, {Qt::Key_Up, 412}, {Qt::Key_Down, 405}, {Qt::Key_Down, 397}};
@@ -261,22 +264,22 @@ TEST_F(EqWindowTest, PassThroughTwiceRestoresEveryGainAndSendsThemBothTimes)
 {
     const std::map<int, double> gains{{0, 3.0}, {5, -4.5}, {14, 12.0}};
     for (const auto& [k, g] : gains) set_gain(k, g);
-    EXPECT_EQ(eq->button(CWin_EQ::kPassButton)->state(), 1);
+    EXPECT_EQ(eq->button(EqWindow::kPassButton)->state(), 1);
     host.sent.clear();
 
-    click(eq->button(CWin_EQ::kPassButton));
+    click(eq->button(EqWindow::kPassButton));
     auto sent = host.take();
-    for (int k = 0; k < CWin_EQ::kBands; ++k) {
-        EXPECT_EQ(sent.at(CWin_EQ::kItemGain + k), 500) << k;
+    for (int k = 0; k < EqWindow::kBands; ++k) {
+        EXPECT_EQ(sent.at(link::eq_item::kBandGain + k), 500) << k;
         EXPECT_EQ(eq->band_pass_button(k)->state(), 2);
     }
     EXPECT_FALSE(eq->graph()->eq_active());
 
-    click(eq->button(CWin_EQ::kPassButton));
+    click(eq->button(EqWindow::kPassButton));
     sent = host.take();
-    for (int k = 0; k < CWin_EQ::kBands; ++k) {
+    for (int k = 0; k < EqWindow::kBands; ++k) {
         const double g = gains.count(k) ? gains.at(k) : 0.0;
-        EXPECT_EQ(sent.at(CWin_EQ::kItemGain + k), dsp::encode_gain(g)) << k;
+        EXPECT_EQ(sent.at(link::eq_item::kBandGain + k), dsp::encode_gain(g)) << k;
         EXPECT_DOUBLE_EQ(graph_gain(k), g);
         EXPECT_EQ(eq->fader(k)->value(), static_cast<int>(g * 10));
     }
@@ -284,34 +287,34 @@ TEST_F(EqWindowTest, PassThroughTwiceRestoresEveryGainAndSendsThemBothTimes)
 
     // One band's own switch parks and restores just that band.
     click(eq->band_pass_button(5));
-    EXPECT_EQ(host.take(), (std::map<int, int>{{CWin_EQ::kItemGain + 5, 500}}));
+    EXPECT_EQ(host.take(), (std::map<int, int>{{link::eq_item::kBandGain + 5, 500}}));
     click(eq->band_pass_button(5));
-    EXPECT_EQ(host.take(), (std::map<int, int>{{CWin_EQ::kItemGain + 5, 455}}));
+    EXPECT_EQ(host.take(), (std::map<int, int>{{link::eq_item::kBandGain + 5, 455}}));
 }
 
 TEST_F(EqWindowTest, ResetAsksFirstThenSendsFortyFiveItems)
 {
     to_parametric();
-    eq->apply_device_value(CWin_EQ::kItemQ + 3, 200);
-    eq->apply_device_value(CWin_EQ::kItemFrequency + 3, 300);
+    eq->apply_device_value(link::eq_item::kBandQ + 3, 200);
+    eq->apply_device_value(link::eq_item::kBandFrequency + 3, 300);
     set_gain(3, 6.0);
     host.sent.clear();
 
     answer_yes = false;
-    click(eq->button(CWin_EQ::kResetButton));
+    click(eq->button(EqWindow::kResetButton));
     ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0], QString::fromUtf8(text::tr(text::kAskResetEq)) + "|" + QString::fromUtf8(text::tr(text::kTip)));
+    EXPECT_EQ(asked[0], row_text(text::kAskResetEq) + "|" + row_text(text::kTip));
     EXPECT_TRUE(host.sent.empty());
     EXPECT_DOUBLE_EQ(graph_gain(3), 6.0);
 
     answer_yes = true;
-    click(eq->button(CWin_EQ::kResetButton));
+    click(eq->button(EqWindow::kResetButton));
     EXPECT_EQ(host.sent.size(), 45u);
     const auto sent = host.take();
-    for (int k = 0; k < CWin_EQ::kBands; ++k) {
-        EXPECT_EQ(sent.at(k), dsp::encode_band_frequency(CWin_EQ::kResetFrequencies[k]));
-        EXPECT_EQ(sent.at(CWin_EQ::kItemQ + k), 570);
-        EXPECT_EQ(sent.at(CWin_EQ::kItemGain + k), 500);
+    for (int k = 0; k < EqWindow::kBands; ++k) {
+        EXPECT_EQ(sent.at(k), dsp::encode_band_frequency(EqWindow::kResetFrequencies[k]));
+        EXPECT_EQ(sent.at(link::eq_item::kBandQ + k), 570);
+        EXPECT_EQ(sent.at(link::eq_item::kBandGain + k), 500);
     }
     EXPECT_EQ(eq->q_edit(3)->display_text(), "5.70");
     EXPECT_FALSE(eq->graph()->eq_active());
@@ -322,64 +325,64 @@ TEST_F(EqWindowTest, GraphicModeForcesQ57AndSendsItEvenWhenAlreadySo)
     to_parametric();
     EXPECT_TRUE(eq->q_edit(0)->isEnabled());
     EXPECT_TRUE(eq->graph()->q_knobs_visible());
-    eq->apply_device_value(CWin_EQ::kItemQ + 9, 150);
+    eq->apply_device_value(link::eq_item::kBandQ + 9, 150);
     host.sent.clear();
 
-    click(eq->button(CWin_EQ::kModeButton));
+    click(eq->button(EqWindow::kModeButton));
     EXPECT_TRUE(eq->graphic_mode());
     const auto sent = host.take();
-    for (int k = 0; k < CWin_EQ::kBands; ++k)
-        EXPECT_EQ(sent.at(CWin_EQ::kItemQ + k), 570) << k;
+    for (int k = 0; k < EqWindow::kBands; ++k)
+        EXPECT_EQ(sent.at(link::eq_item::kBandQ + k), 570) << k;
     EXPECT_EQ(eq->graph()->elements(0)[2 + 9].q, 5.7);
     EXPECT_FALSE(eq->q_edit(9)->isEnabled());
     EXPECT_TRUE(eq->graph()->band_lock());
-    EXPECT_EQ(eq->button(CWin_EQ::kModeButton)->text(), QString::fromUtf8(text::tr(text::kGeq)));
+    EXPECT_EQ(eq->button(EqWindow::kModeButton)->text(), row_text(text::kGeq));
 }
 
 TEST_F(EqWindowTest, CrossoverChoicesSendTypeCodesAndDeviceCodesSelectThem)
 {
     // Low-pass family "Link_R" with slope "OFF" (the slope shown at start) is code 69: flat.
-    CBex_ComboBox* family = eq->combo(CWin_EQ::kLowPassFamily);
+    SkinnedComboBox* family = eq->combo(EqWindow::kLowPassFamily);
     family->setFocus();
     QTest::keyClick(family, Qt::Key_End);
     QCoreApplication::processEvents();
     EXPECT_EQ(family->selected(), 2);
-    EXPECT_EQ(host.take().at(CWin_EQ::kItemLowPassType), 69);
+    EXPECT_EQ(host.take().at(link::eq_item::kLowPassType), 69);
     EXPECT_EQ(eq->graph()->elements(0)[1].type, 69);
-    EXPECT_EQ(host.table.value(dsp::low_pass_type_slot(0)), 69);
+    EXPECT_EQ(host.table.value(link::low_pass_type_slot(0)), 69);
 
     // A device value of 66 on the high-pass selects Bessel and OFF.
-    host.table.write_value(dsp::high_pass_type_slot(0), 66);
-    eq->refresh_control(CWin_EQ::kItemHighPassType);
-    EXPECT_EQ(eq->combo(CWin_EQ::kHighPassFamily)->selected(), 1);
-    EXPECT_EQ(eq->combo(CWin_EQ::kHighPassSlope)->selected(), 8);
+    host.table.write_value(link::high_pass_type_slot(0), 66);
+    eq->refresh_control(link::eq_item::kHighPassType);
+    EXPECT_EQ(eq->combo(EqWindow::kHighPassFamily)->selected(), 1);
+    EXPECT_EQ(eq->combo(EqWindow::kHighPassSlope)->selected(), 8);
     EXPECT_EQ(eq->graph()->elements(0)[0].type, 66);
     // A code without a family (variable Q) reaches the graph only if it accepts it; the choices stay.
-    eq->apply_device_value(CWin_EQ::kItemHighPassType, 32);
-    EXPECT_EQ(eq->combo(CWin_EQ::kHighPassFamily)->selected(), 1);
+    eq->apply_device_value(link::eq_item::kHighPassType, 32);
+    EXPECT_EQ(eq->combo(EqWindow::kHighPassFamily)->selected(), 1);
 
     // "Atk*16" sends 16.
-    CBex_ComboBox* attack = eq->combo(CWin_EQ::kAttackCombo);
+    SkinnedComboBox* attack = eq->combo(EqWindow::kAttackCombo);
     attack->setFocus();
     for (int i = 0; i < 4; ++i) QTest::keyClick(attack, Qt::Key_Down);
     QCoreApplication::processEvents();
-    EXPECT_EQ(host.take().at(CWin_EQ::kItemAttack), 16);
+    EXPECT_EQ(host.take().at(link::eq_item::kLimiterAttack), 16);
     EXPECT_EQ(host.table.value(99), 16);
 }
 
 TEST_F(EqWindowTest, SidePanelEditsSendTheirEncodedValues)
 {
     struct Case { int control; const char* typed; int item; int value; } cases[] = {
-        {CWin_EQ::kHighPassEdit, "120", CWin_EQ::kItemHighPassFrequency, 120},
-        {CWin_EQ::kHighPassEdit, "19", CWin_EQ::kItemHighPassFrequency, dsp::encode_crossover_frequency(10.0)},
-        {CWin_EQ::kLowPassEdit, "5000", CWin_EQ::kItemLowPassFrequency, 5000},
-        {CWin_EQ::kLimiterLevelEdit, "-12.5", CWin_EQ::kItemLimiterLevel, 375},
-        {CWin_EQ::kReleaseEdit, "5", CWin_EQ::kItemRelease, 50},
-        {CWin_EQ::kReleaseEdit, "0.6", CWin_EQ::kItemRelease, 6},
+        {EqWindow::kHighPassEdit, "120", link::eq_item::kHighPassFrequency, 120},
+        {EqWindow::kHighPassEdit, "19", link::eq_item::kHighPassFrequency, dsp::encode_crossover_frequency(10.0)},
+        {EqWindow::kLowPassEdit, "5000", link::eq_item::kLowPassFrequency, 5000},
+        {EqWindow::kLimiterLevelEdit, "-12.5", link::eq_item::kLimiterLevel, 375},
+        {EqWindow::kReleaseEdit, "5", link::eq_item::kLimiterRelease, 50},
+        {EqWindow::kReleaseEdit, "0.6", link::eq_item::kLimiterRelease, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        CMy_Edit_0* edit = eq->side_edit(c.control);
+        ValueEdit* edit = eq->side_edit(c.control);
         QTest::mouseClick(edit, Qt::LeftButton);
         host.sent.clear();
         edit->line_edit()->setText(c.typed);
@@ -393,17 +396,17 @@ TEST_F(EqWindowTest, SidePanelEditsSendTheirEncodedValues)
 TEST_F(EqWindowTest, SelectingAChannelReadsItFromTheTable)
 {
     const int c = 3;
-    host.table.write_value(dsp::band_slot(c, 4) + 1, 1000);
-    host.table.write_value(dsp::band_slot(c, 4) + 2, dsp::encode_gain(-6.0));
-    host.table.write_value(dsp::band_slot(c, 4) + 3, 200);
-    host.table.write_value(dsp::band_slot(c, 0) + 1, dsp::encode_band_frequency(45.5));
-    host.table.write_value(dsp::high_pass_frequency_slot(c), 80);
-    host.table.write_value(dsp::high_pass_type_slot(c), 24);
-    host.table.write_value(dsp::low_pass_frequency_slot(c), 23000);
+    host.table.write_value(link::band_slot(c, 4, link::band_field::kFrequency), 1000);
+    host.table.write_value(link::band_slot(c, 4, link::band_field::kGain), dsp::encode_gain(-6.0));
+    host.table.write_value(link::band_slot(c, 4, link::band_field::kQ), 200);
+    host.table.write_value(link::band_slot(c, 0, link::band_field::kFrequency), dsp::encode_band_frequency(45.5));
+    host.table.write_value(link::high_pass_frequency_slot(c), 80);
+    host.table.write_value(link::high_pass_type_slot(c), 24);
+    host.table.write_value(link::low_pass_frequency_slot(c), 23000);
     host.table.write_value(100 + 7 * c, 500 - 120);
     host.table.write_value(98 + 7 * c, 50);
     host.table.write_value(99 + 7 * c, 8);
-    host.table.write_value(dsp::band_slot(1, 2) + 2, dsp::encode_gain(9.0));
+    host.table.write_value(link::band_slot(1, 2, link::band_field::kGain), dsp::encode_gain(9.0));
 
     eq->select_eq_channel(c);
     EXPECT_EQ(eq->current_channel(), c);
@@ -418,12 +421,12 @@ TEST_F(EqWindowTest, SelectingAChannelReadsItFromTheTable)
     EXPECT_EQ(eq->gain_edit(4)->display_text(), "-6.0");
     EXPECT_EQ(eq->fader(4)->value(), -60);
     EXPECT_EQ(eq->q_edit(4)->display_text(), "2.00");
-    EXPECT_EQ(eq->side_edit(CWin_EQ::kHighPassEdit)->display_text(), "80Hz");
-    EXPECT_EQ(eq->combo(CWin_EQ::kHighPassFamily)->selected(), 2);
-    EXPECT_EQ(eq->combo(CWin_EQ::kHighPassSlope)->selected(), 3);
-    EXPECT_EQ(eq->side_edit(CWin_EQ::kLimiterLevelEdit)->display_text(), "-12.0 dBu");
-    EXPECT_EQ(eq->side_edit(CWin_EQ::kReleaseEdit)->display_text(), "5ms");
-    EXPECT_EQ(eq->combo(CWin_EQ::kAttackCombo)->selected(), 3);
+    EXPECT_EQ(eq->side_edit(EqWindow::kHighPassEdit)->display_text(), "80Hz");
+    EXPECT_EQ(eq->combo(EqWindow::kHighPassFamily)->selected(), 2);
+    EXPECT_EQ(eq->combo(EqWindow::kHighPassSlope)->selected(), 3);
+    EXPECT_EQ(eq->side_edit(EqWindow::kLimiterLevelEdit)->display_text(), "-12.0 dBu");
+    EXPECT_EQ(eq->side_edit(EqWindow::kReleaseEdit)->display_text(), "5ms");
+    EXPECT_EQ(eq->combo(EqWindow::kAttackCombo)->selected(), 3);
     EXPECT_TRUE(eq->graph()->eq_active());
     EXPECT_DOUBLE_EQ(eq->graph()->elements(1)[2 + 2].gain, 9.0) << "other channels are loaded for their curves";
     EXPECT_TRUE(host.sent.empty()) << "showing a channel sends nothing";
@@ -436,21 +439,21 @@ TEST_F(EqWindowTest, TabRightAndLeftWalkTheItemsAndLeaveAtTheEnds)
 {
     // Graphic mode: frequency and Q edits are display-only and skipped.
     QTest::mouseClick(eq->gain_edit(0), Qt::LeftButton);
-    EXPECT_EQ(eq->remembered_item(), CWin_EQ::kItemGain);
+    EXPECT_EQ(eq->remembered_item(), link::eq_item::kBandGain);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
     QCoreApplication::processEvents();  // the leave message is posted
     ASSERT_EQ(host.focus_leaves.size(), 1u);
     EXPECT_EQ(host.focus_leaves[0], (std::pair<qintptr, qintptr>{0, -1}));
-    EXPECT_EQ(eq->remembered_item(), CWin_EQ::kItemAttack);
+    EXPECT_EQ(eq->remembered_item(), link::eq_item::kLimiterAttack);
 
     QTest::mouseClick(eq->gain_edit(14), Qt::LeftButton);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(eq->remembered_item(), CWin_EQ::kItemHighPassFrequency);
-    EXPECT_EQ(QApplication::focusWidget(), eq->side_edit(CWin_EQ::kHighPassEdit)->line_edit());
+    EXPECT_EQ(eq->remembered_item(), link::eq_item::kHighPassFrequency);
+    EXPECT_EQ(QApplication::focusWidget(), eq->side_edit(EqWindow::kHighPassEdit)->line_edit());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-    EXPECT_EQ(QApplication::focusWidget(), eq->combo(CWin_EQ::kHighPassFamily));
+    EXPECT_EQ(QApplication::focusWidget(), eq->combo(EqWindow::kHighPassFamily));
     for (int i = 0; i < 7; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), eq->combo(CWin_EQ::kAttackCombo));
+    EXPECT_EQ(QApplication::focusWidget(), eq->combo(EqWindow::kAttackCombo));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCoreApplication::processEvents();
     ASSERT_EQ(host.focus_leaves.size(), 2u);
@@ -463,13 +466,13 @@ TEST_F(EqWindowTest, RelabelFollowsTheLanguage)
     const int saved = text::language_index();
     text::set_language_index(text::kEnglish);
     eq->relabel();
-    EXPECT_EQ(eq->button(CWin_EQ::kResetButton)->text(), "Reset EQ");
-    EXPECT_EQ(eq->button(CWin_EQ::kModeButton)->text(), "GEQ");
-    EXPECT_EQ(eq->combo(CWin_EQ::kHighPassFamily)->itemText(2), "Link_R");
+    EXPECT_EQ(eq->button(EqWindow::kResetButton)->text(), "Reset EQ");
+    EXPECT_EQ(eq->button(EqWindow::kModeButton)->text(), "GEQ");
+    EXPECT_EQ(eq->combo(EqWindow::kHighPassFamily)->itemText(2), "Link_R");
     text::set_language_index(text::kSimplifiedChinese);
     eq->relabel();
-    EXPECT_EQ(eq->button(CWin_EQ::kModeButton)->text(), QString::fromUtf8("图示均衡"));
-    EXPECT_EQ(eq->combo(CWin_EQ::kHighPassFamily)->itemText(2), QString::fromUtf8("宁克"));
+    EXPECT_EQ(eq->button(EqWindow::kModeButton)->text(), QString::fromUtf8("图示均衡"));
+    EXPECT_EQ(eq->combo(EqWindow::kHighPassFamily)->itemText(2), QString::fromUtf8("宁克"));
     text::set_language_index(saved);
 }
 

@@ -9,10 +9,12 @@
 #include <QTest>
 #include <memory>
 
-#include "app/noise_gate.h"
-#include "app/win_in_vol.h"
+#include "gui/windows/input_volume_dialog.h"
+#include "gui/windows/noise_gate_dialog.h"
 #include "link/device_state.h"
 #include "text/text_row.h"
+
+namespace qrt::gui {
 
 namespace {
 
@@ -32,7 +34,7 @@ protected:
     bool pending(int slot) { return table()[slot].pending.load() > 0; }
     void set_level(int first_slot, std::uint16_t value)
     {
-        for (int k = 0; k < CWin_InVOL::kSlotsPerInput; ++k)
+        for (int k = 0; k < InputVolumeDialog::kSlotsPerInput; ++k)
             table()[first_slot + k].value.store(value);
     }
 
@@ -74,26 +76,26 @@ TEST_F(ToolWindowVolume, OpeningShowsLevelsAndWritesValidOnesBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slot_value);
         table().clear_pending_marks();
-        set_level(CWin_InVOL::kUsbFirstSlot, c.slot_value);
-        set_level(CWin_InVOL::kBtFirstSlot, c.slot_value);
-        table()[CWin_InVOL::kUsbFirstSlot + 3].value.store(c.slot_value == 537 ? 512 : c.slot_value);
-        CWin_InVOL window(table());
-        EXPECT_EQ(window.label(CWin_InVOL::kUsbLabel)->text(), QString("USB_VOL:%1").arg(c.position));
+        set_level(InputVolumeDialog::kUsbFirstSlot, c.slot_value);
+        set_level(InputVolumeDialog::kBtFirstSlot, c.slot_value);
+        table()[InputVolumeDialog::kUsbFirstSlot + 3].value.store(c.slot_value == 537 ? 512 : c.slot_value);
+        InputVolumeDialog window(table());
+        EXPECT_EQ(window.label(InputVolumeDialog::kUsbLabel)->text(), QString("USB_VOL:%1").arg(c.position));
         window.show();
-        EXPECT_EQ(window.slider(CWin_InVOL::kUsbSlider)->value(), c.position);
-        EXPECT_EQ(window.slider(CWin_InVOL::kBtSlider)->value(), c.position);
-        EXPECT_FALSE(window.slider(CWin_InVOL::kOpticalSlider)->isVisible());
-        EXPECT_FALSE(window.label(CWin_InVOL::kOpticalLabel)->isVisible());
-        EXPECT_EQ(window.label(CWin_InVOL::kBtLabel)->text(), QString::asprintf("BT_VOL:%3d", c.position));
-        for (int first : {CWin_InVOL::kUsbFirstSlot, CWin_InVOL::kBtFirstSlot})
-            for (int k = 0; k < CWin_InVOL::kSlotsPerInput; ++k) {
+        EXPECT_EQ(window.slider(InputVolumeDialog::kUsbSlider)->value(), c.position);
+        EXPECT_EQ(window.slider(InputVolumeDialog::kBtSlider)->value(), c.position);
+        EXPECT_FALSE(window.slider(InputVolumeDialog::kOpticalSlider)->isVisible());
+        EXPECT_FALSE(window.label(InputVolumeDialog::kOpticalLabel)->isVisible());
+        EXPECT_EQ(window.label(InputVolumeDialog::kBtLabel)->text(), QString::asprintf("BT_VOL:%3d", c.position));
+        for (int first : {InputVolumeDialog::kUsbFirstSlot, InputVolumeDialog::kBtFirstSlot})
+            for (int k = 0; k < InputVolumeDialog::kSlotsPerInput; ++k) {
                 EXPECT_EQ(pending(first + k), c.written) << first + k;
                 if (c.written) {
                     EXPECT_EQ(table().value(first + k), 500 + c.position) << first + k;
                 }
             }
-        for (int k = 0; k < CWin_InVOL::kSlotsPerInput; ++k)
-            EXPECT_FALSE(pending(CWin_InVOL::kOpticalFirstSlot + k));
+        for (int k = 0; k < InputVolumeDialog::kSlotsPerInput; ++k)
+            EXPECT_FALSE(pending(InputVolumeDialog::kOpticalFirstSlot + k));
     }
 }
 
@@ -108,25 +110,25 @@ TEST_F(ToolWindowVolume, SliderMovesWriteAllSixSlotsOfTheirInput)
     };
     // Both inputs start at 37 (537).
     const Case cases[] = {
-        {CWin_InVOL::kUsbSlider, CWin_InVOL::kUsbFirstSlot, Qt::Key_End, 100, "USB_VOL:100"},
-        {CWin_InVOL::kUsbSlider, CWin_InVOL::kUsbFirstSlot, Qt::Key_Right, 38, "USB_VOL: 38"},
-        {CWin_InVOL::kBtSlider, CWin_InVOL::kBtFirstSlot, Qt::Key_Home, 0, "BT_VOL:  0"},
-        {CWin_InVOL::kBtSlider, CWin_InVOL::kBtFirstSlot, Qt::Key_PageUp, 47, "BT_VOL: 47"},
+        {InputVolumeDialog::kUsbSlider, InputVolumeDialog::kUsbFirstSlot, Qt::Key_End, 100, "USB_VOL:100"},
+        {InputVolumeDialog::kUsbSlider, InputVolumeDialog::kUsbFirstSlot, Qt::Key_Right, 38, "USB_VOL: 38"},
+        {InputVolumeDialog::kBtSlider, InputVolumeDialog::kBtFirstSlot, Qt::Key_Home, 0, "BT_VOL:  0"},
+        {InputVolumeDialog::kBtSlider, InputVolumeDialog::kBtFirstSlot, Qt::Key_PageUp, 47, "BT_VOL: 47"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        set_level(CWin_InVOL::kUsbFirstSlot, 537);
-        set_level(CWin_InVOL::kBtFirstSlot, 537);
-        CWin_InVOL window(table());
+        set_level(InputVolumeDialog::kUsbFirstSlot, 537);
+        set_level(InputVolumeDialog::kBtFirstSlot, 537);
+        InputVolumeDialog window(table());
         window.show();
         table().clear_pending_marks();
         QTest::keyClick(window.slider(c.slider), c.key);
-        const int other = c.first_slot == CWin_InVOL::kUsbFirstSlot ? CWin_InVOL::kBtFirstSlot : CWin_InVOL::kUsbFirstSlot;
-        for (int k = 0; k < CWin_InVOL::kSlotsPerInput; ++k) {
+        const int other = c.first_slot == InputVolumeDialog::kUsbFirstSlot ? InputVolumeDialog::kBtFirstSlot : InputVolumeDialog::kUsbFirstSlot;
+        for (int k = 0; k < InputVolumeDialog::kSlotsPerInput; ++k) {
             EXPECT_EQ(table().value(c.first_slot + k), 500 + c.position);
             EXPECT_TRUE(pending(c.first_slot + k));
             EXPECT_FALSE(pending(other + k));
-            EXPECT_FALSE(pending(CWin_InVOL::kOpticalFirstSlot + k));
+            EXPECT_FALSE(pending(InputVolumeDialog::kOpticalFirstSlot + k));
         }
         EXPECT_EQ(window.label(c.slider + 1)->text(), QString::fromUtf8(c.label));
     }
@@ -134,16 +136,16 @@ TEST_F(ToolWindowVolume, SliderMovesWriteAllSixSlotsOfTheirInput)
 
 TEST_F(ToolWindowVolume, DraggingUsbSliderToTheEndWritesSixHundred)
 {
-    set_level(CWin_InVOL::kUsbFirstSlot, 537);
-    CWin_InVOL window(table());
+    set_level(InputVolumeDialog::kUsbFirstSlot, 537);
+    InputVolumeDialog window(table());
     window.show();
     table().clear_pending_marks();
-    drag_to_end(window.slider(CWin_InVOL::kUsbSlider));
+    drag_to_end(window.slider(InputVolumeDialog::kUsbSlider));
     for (int slot = 1908; slot <= 1913; ++slot) {
         EXPECT_EQ(table().value(slot), 600);
         EXPECT_TRUE(pending(slot));
     }
-    EXPECT_EQ(window.label(CWin_InVOL::kUsbLabel)->text(), "USB_VOL:100");
+    EXPECT_EQ(window.label(InputVolumeDialog::kUsbLabel)->text(), "USB_VOL:100");
 }
 
 TEST_F(ToolWindowVolume, NoiseGateOpensAtFirstCodeAtLeastTheSlotAndWritesNothing)
@@ -157,14 +159,14 @@ TEST_F(ToolWindowVolume, NoiseGateOpensAtFirstCodeAtLeastTheSlotAndWritesNothing
                           {65535, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.slot_value);
-        table()[CNoise_Gate::kThresholdSlot].value.store(c.slot_value);
+        table()[NoiseGateDialog::kThresholdSlot].value.store(c.slot_value);
         table().clear_pending_marks();
-        CNoise_Gate window(table());
+        NoiseGateDialog window(table());
         window.show();
         EXPECT_EQ(window.slider()->value(), c.position);
         EXPECT_EQ(window.label()->text(), QString("Noise Gate:%1").arg(c.position));
-        EXPECT_FALSE(pending(CNoise_Gate::kThresholdSlot));
-        EXPECT_EQ(table().value(CNoise_Gate::kThresholdSlot), c.slot_value);
+        EXPECT_FALSE(pending(NoiseGateDialog::kThresholdSlot));
+        EXPECT_EQ(table().value(NoiseGateDialog::kThresholdSlot), c.slot_value);
     }
 }
 
@@ -183,12 +185,12 @@ TEST_F(ToolWindowVolume, NoiseGateMovesWriteTheCodeOfThePosition)
                           {Qt::Key_PageUp, 103, "Noise Gate: 20"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        table()[CNoise_Gate::kThresholdSlot].value.store(12);
-        CNoise_Gate window(table());
+        table()[NoiseGateDialog::kThresholdSlot].value.store(12);
+        NoiseGateDialog window(table());
         window.show();
         QTest::keyClick(window.slider(), c.key);
-        EXPECT_EQ(table().value(CNoise_Gate::kThresholdSlot), c.code);
-        EXPECT_TRUE(pending(CNoise_Gate::kThresholdSlot));
+        EXPECT_EQ(table().value(NoiseGateDialog::kThresholdSlot), c.code);
+        EXPECT_TRUE(pending(NoiseGateDialog::kThresholdSlot));
         EXPECT_EQ(window.label()->text(), QString::fromUtf8(c.label));
     }
 }
@@ -201,14 +203,16 @@ TEST_F(ToolWindowVolume, TitlesAndLabelsFollowTheLanguage)
         const char* usb_label;
     };
     const Case cases[] = {{0, "噪声门", "USB音量:"}, {1, "噪聲門", "USB音量:"}, {2, "Noise Gate", "USB_VOL:"}};
-    table()[CNoise_Gate::kThresholdSlot].value.store(5);
-    set_level(CWin_InVOL::kUsbFirstSlot, 505);
+    table()[NoiseGateDialog::kThresholdSlot].value.store(5);
+    set_level(InputVolumeDialog::kUsbFirstSlot, 505);
     for (const Case& c : cases) {
         qrt::text::set_language_index(c.language);
-        CNoise_Gate gate(table());
+        NoiseGateDialog gate(table());
         EXPECT_EQ(gate.windowTitle(), QString::fromUtf8(c.gate_title));
         EXPECT_EQ(gate.label()->text(), QString::fromUtf8(c.gate_title) + ":5");
-        CWin_InVOL volume(table());
-        EXPECT_EQ(volume.label(CWin_InVOL::kUsbLabel)->text(), QString::fromUtf8(c.usb_label) + "5");
+        InputVolumeDialog volume(table());
+        EXPECT_EQ(volume.label(InputVolumeDialog::kUsbLabel)->text(), QString::fromUtf8(c.usb_label) + "5");
     }
 }
+
+}  // namespace qrt::gui

@@ -1,8 +1,8 @@
 // The progress panel: bar width and text, hidden flag, the hidden message, its shape and dragging.
-#include "app/artwork.h"
-#include "app/jin_du_tiao.h"
-#include "app/message_layer.h"
-#include "foundation_test_util.h"
+#include "gui/app/message_layer.h"
+#include "gui/artwork/artwork.h"
+#include "gui/recording_window.h"
+#include "gui/windows/progress_window.h"
 #include "text/text_row.h"
 
 #include <gtest/gtest.h>
@@ -36,13 +36,13 @@ TEST(ProgressBar, WidthFollowsValueOfTotal)
         {500, 100, 541 + 27},  // beyond the total: clamped to the image
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CJinDuTiao::bar_width_for(c.value, c.total), c.width) << c.value << "/" << c.total;
+        EXPECT_EQ(ProgressWindow::bar_width_for(c.value, c.total), c.width) << c.value << "/" << c.total;
 }
 
 TEST(ProgressBar, HalfTotalComposesBarAndCentredRedText)
 {
     Owner owner;
-    CJinDuTiao panel(&owner);
+    ProgressWindow panel(&owner);
     panel.show_progress(QString::fromUtf8("读取设备参数:%5.0f %%"), 1934);
     panel.set_progress(967);
     EXPECT_EQ(panel.bar_width(), 271);
@@ -74,7 +74,7 @@ TEST(ProgressPanel, HiddenFlagAndHiddenMessage)
 {
     text::set_language_index(text::kSimplifiedChinese);
     Owner owner;
-    CJinDuTiao panel(&owner);
+    ProgressWindow panel(&owner);
     EXPECT_EQ(panel.title(), QString::fromUtf8("欢迎使用!"));
     EXPECT_TRUE(panel.hidden_flag());
     panel.show_progress("Saving %3.0f%%", 10);
@@ -97,7 +97,7 @@ TEST(ProgressPanel, HiddenFlagAndHiddenMessage)
 TEST(ProgressPanel, CloseRequestBlanksAndHides)
 {
     Owner owner;
-    CJinDuTiao panel(&owner);
+    ProgressWindow panel(&owner);
     panel.show_progress("Loading %3.0f%%", 4);
     panel.set_sub_text("mode 3");
     panel.set_progress(3);
@@ -112,17 +112,17 @@ TEST(ProgressPanel, CloseRequestBlanksAndHides)
 TEST(ProgressPanel, TitleFormatCannotReadMissingArguments)
 {
     // Only the first floating-point conversion is filled; the rest show literally.
-    EXPECT_EQ(CJinDuTiao::format_title("%s %n %d %5.0f %f %%", 1, 2), "%s %n %d    50 %f %");
-    EXPECT_EQ(CJinDuTiao::format_title("%99999.0f", 1, 2), "%99999.0f");
-    EXPECT_EQ(CJinDuTiao::format_title("done", 1, 2), "done");
-    EXPECT_EQ(CJinDuTiao::format_title("%", 1, 2), "%");
+    EXPECT_EQ(ProgressWindow::format_title("%s %n %d %5.0f %f %%", 1, 2), "%s %n %d    50 %f %");
+    EXPECT_EQ(ProgressWindow::format_title("%99999.0f", 1, 2), "%99999.0f");
+    EXPECT_EQ(ProgressWindow::format_title("done", 1, 2), "done");
+    EXPECT_EQ(ProgressWindow::format_title("%", 1, 2), "%");
 }
 
 TEST(ProgressPanel, ShapeOpacityAndDragByBody)
 {
     Owner owner;
     owner.setGeometry(100, 100, 1200, 680);
-    CJinDuTiao panel(&owner);
+    ProgressWindow panel(&owner);
     panel.show_progress("x %3.0f", 10);
     EXPECT_EQ(panel.size(), QSize(541, 161));
     EXPECT_NEAR(panel.windowOpacity(), 220.0 / 255.0, 0.01);

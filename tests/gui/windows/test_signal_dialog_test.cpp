@@ -9,10 +9,12 @@
 #include <QToolButton>
 #include <memory>
 
-#include "app/win_test.h"
+#include "gui/windows/test_signal_dialog.h"
 #include "link/device_state.h"
 #include "platform/clock.h"
 #include "text/text_row.h"
+
+namespace qrt::gui {
 
 namespace {
 
@@ -57,14 +59,14 @@ protected:
 };
 
 template <class T>
-T* find(CWinTest& window, int id)
+T* find(TestSignalDialog& window, int id)
 {
     auto* widget = qobject_cast<T*>(window.control(id));
     EXPECT_NE(widget, nullptr) << id;
     return widget;
 }
 
-void click_spin(CWinTest& window, int id, const char* button)
+void click_spin(TestSignalDialog& window, int id, const char* button)
 {
     QWidget* spin = window.control(id);
     ASSERT_NE(spin, nullptr);
@@ -179,23 +181,23 @@ TEST_F(ToolWindowTestSignal, WindowOpensFromTheSettings)
 {
     channel(0) = {3, 1, 100, 5000, 0, 60};
     channel(1) = {2, 0, 0, 0, 0, 0};  // zeros show as the spins' minimum
-    CWinTest window(*signals_);
+    TestSignalDialog window(*signals_);
     window.show();
-    EXPECT_TRUE(find<QRadioButton>(window, CWinTest::radio_id(0, 3))->isChecked());
-    EXPECT_TRUE(find<QCheckBox>(window, CWinTest::check_id(0))->isChecked());
-    EXPECT_TRUE(find<QLineEdit>(window, CWinTest::start_edit_id(0))->isEnabled());
-    EXPECT_EQ(find<QLineEdit>(window, CWinTest::end_edit_id(0))->text(), "5000");
-    EXPECT_TRUE(find<QRadioButton>(window, CWinTest::radio_id(1, 2))->isChecked());
-    EXPECT_FALSE(find<QCheckBox>(window, CWinTest::check_id(1))->isChecked());
-    EXPECT_FALSE(find<QLineEdit>(window, CWinTest::start_edit_id(1))->isEnabled());
-    EXPECT_FALSE(find<QLabel>(window, CWinTest::end_label_id(1))->isEnabled());
-    EXPECT_EQ(find<QLineEdit>(window, CWinTest::run_edit_id(1))->text(), "20");
-    EXPECT_TRUE(find<QRadioButton>(window, CWinTest::radio_id(2, 1))->isChecked());  // type 0
+    EXPECT_TRUE(find<QRadioButton>(window, TestSignalDialog::radio_id(0, 3))->isChecked());
+    EXPECT_TRUE(find<QCheckBox>(window, TestSignalDialog::check_id(0))->isChecked());
+    EXPECT_TRUE(find<QLineEdit>(window, TestSignalDialog::start_edit_id(0))->isEnabled());
+    EXPECT_EQ(find<QLineEdit>(window, TestSignalDialog::end_edit_id(0))->text(), "5000");
+    EXPECT_TRUE(find<QRadioButton>(window, TestSignalDialog::radio_id(1, 2))->isChecked());
+    EXPECT_FALSE(find<QCheckBox>(window, TestSignalDialog::check_id(1))->isChecked());
+    EXPECT_FALSE(find<QLineEdit>(window, TestSignalDialog::start_edit_id(1))->isEnabled());
+    EXPECT_FALSE(find<QLabel>(window, TestSignalDialog::end_label_id(1))->isEnabled());
+    EXPECT_EQ(find<QLineEdit>(window, TestSignalDialog::run_edit_id(1))->text(), "20");
+    EXPECT_TRUE(find<QRadioButton>(window, TestSignalDialog::radio_id(2, 1))->isChecked());  // type 0
     for (int j = 0; j < 6; ++j)
-        EXPECT_EQ(window.control(CWinTest::check_id(j))->isVisible(), j < 4) << j;
+        EXPECT_EQ(window.control(TestSignalDialog::check_id(j))->isVisible(), j < 4) << j;
     EXPECT_FALSE(window.control(1030)->isVisible());
     EXPECT_FALSE(window.control(1040)->isVisible());
-    EXPECT_EQ(window.width(), 8 + 6 * 102 + 6 - CWinTest::kNarrowerBy);
+    EXPECT_EQ(window.width(), 8 + 6 * 102 + 6 - TestSignalDialog::kNarrowerBy);
 }
 
 TEST_F(ToolWindowTestSignal, EnterAppliesWithClampingAndMinimumSweepTime)
@@ -218,15 +220,15 @@ TEST_F(ToolWindowTestSignal, EnterAppliesWithClampingAndMinimumSweepTime)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run);
         channel(0) = {c.type, 0, 1000, 2000, 0, 30};
-        CWinTest window(*signals_);
+        TestSignalDialog window(*signals_);
         window.show();
         if (c.start) {
-            retype(find<QLineEdit>(window, CWinTest::start_edit_id(0)), c.start);
-            retype(find<QLineEdit>(window, CWinTest::end_edit_id(0)), c.end);
+            retype(find<QLineEdit>(window, TestSignalDialog::start_edit_id(0)), c.start);
+            retype(find<QLineEdit>(window, TestSignalDialog::end_edit_id(0)), c.end);
         }
-        retype(find<QLineEdit>(window, CWinTest::run_edit_id(0)), c.run);
-        QTest::mouseClick(find<QCheckBox>(window, CWinTest::check_id(0)), Qt::LeftButton);
-        QTest::keyClick(find<QLineEdit>(window, CWinTest::run_edit_id(0)), Qt::Key_Return);
+        retype(find<QLineEdit>(window, TestSignalDialog::run_edit_id(0)), c.run);
+        QTest::mouseClick(find<QCheckBox>(window, TestSignalDialog::check_id(0)), Qt::LeftButton);
+        QTest::keyClick(find<QLineEdit>(window, TestSignalDialog::run_edit_id(0)), Qt::Key_Return);
         EXPECT_FALSE(window.isVisible());
         EXPECT_EQ(window.result(), QDialog::Accepted);
         EXPECT_EQ(channel(0).enabled, 1);
@@ -234,8 +236,8 @@ TEST_F(ToolWindowTestSignal, EnterAppliesWithClampingAndMinimumSweepTime)
         EXPECT_EQ(channel(0).start, c.want_start);
         EXPECT_EQ(channel(0).end, c.want_end);
         EXPECT_EQ(channel(0).run_time, c.want_run);
-        EXPECT_EQ(find<QLineEdit>(window, CWinTest::end_edit_id(0))->text(), QString::number(c.want_end));
-        EXPECT_EQ(find<QLineEdit>(window, CWinTest::run_edit_id(0))->text(), QString::number(c.want_run));
+        EXPECT_EQ(find<QLineEdit>(window, TestSignalDialog::end_edit_id(0))->text(), QString::number(c.want_end));
+        EXPECT_EQ(find<QLineEdit>(window, TestSignalDialog::run_edit_id(0))->text(), QString::number(c.want_run));
     }
 }
 
@@ -243,9 +245,9 @@ TEST_F(ToolWindowTestSignal, EscapeDiscardsAndCloseApplies)
 {
     for (bool escape : {true, false}) {
         channel(0) = {1, 0, 100, 200, 0, 30};
-        CWinTest window(*signals_);
+        TestSignalDialog window(*signals_);
         window.show();
-        retype(find<QLineEdit>(window, CWinTest::run_edit_id(0)), "45");
+        retype(find<QLineEdit>(window, TestSignalDialog::run_edit_id(0)), "45");
         if (escape)
             QTest::keyClick(&window, Qt::Key_Escape);
         else
@@ -258,21 +260,21 @@ TEST_F(ToolWindowTestSignal, EscapeDiscardsAndCloseApplies)
 TEST_F(ToolWindowTestSignal, RadiosChooseTheTypeAndSweepAppliesAtOnce)
 {
     channel(0) = {1, 0, 20, 200, 0, 25};
-    CWinTest window(*signals_);
+    TestSignalDialog window(*signals_);
     window.show();
-    retype(find<QLineEdit>(window, CWinTest::run_edit_id(0)), "5");
-    QTest::mouseClick(find<QRadioButton>(window, CWinTest::radio_id(0, 2)), Qt::LeftButton);
+    retype(find<QLineEdit>(window, TestSignalDialog::run_edit_id(0)), "5");
+    QTest::mouseClick(find<QRadioButton>(window, TestSignalDialog::radio_id(0, 2)), Qt::LeftButton);
     EXPECT_EQ(channel(0).type, 2);
     EXPECT_EQ(channel(0).run_time, 25);  // noise radios do not apply
-    EXPECT_FALSE(find<QLineEdit>(window, CWinTest::start_edit_id(0))->isEnabled());
-    QTest::mouseClick(find<QRadioButton>(window, CWinTest::radio_id(0, 3)), Qt::LeftButton);
+    EXPECT_FALSE(find<QLineEdit>(window, TestSignalDialog::start_edit_id(0))->isEnabled());
+    QTest::mouseClick(find<QRadioButton>(window, TestSignalDialog::radio_id(0, 3)), Qt::LeftButton);
     EXPECT_EQ(channel(0).type, 3);
-    EXPECT_TRUE(find<QLineEdit>(window, CWinTest::start_edit_id(0))->isEnabled());
-    EXPECT_TRUE(find<QLabel>(window, CWinTest::end_label_id(0))->isEnabled());
-    EXPECT_FALSE(find<QRadioButton>(window, CWinTest::radio_id(0, 2))->isChecked());
+    EXPECT_TRUE(find<QLineEdit>(window, TestSignalDialog::start_edit_id(0))->isEnabled());
+    EXPECT_TRUE(find<QLabel>(window, TestSignalDialog::end_label_id(0))->isEnabled());
+    EXPECT_FALSE(find<QRadioButton>(window, TestSignalDialog::radio_id(0, 2))->isChecked());
     // 20 Hz to 200 Hz needs 139 / log10(1030) = 46.1 s, truncated.
     EXPECT_EQ(channel(0).run_time, 46);
-    EXPECT_EQ(find<QLineEdit>(window, CWinTest::run_edit_id(0))->text(), "46");
+    EXPECT_EQ(find<QLineEdit>(window, TestSignalDialog::run_edit_id(0))->text(), "46");
 }
 
 TEST_F(ToolWindowTestSignal, SpinsStepAndKeepStartBelowEnd)
@@ -284,27 +286,27 @@ TEST_F(ToolWindowTestSignal, SpinsStepAndKeepStartBelowEnd)
         int want_start, want_end, want_run;
     };
     const Case cases[] = {
-        {100, 200, 150, CWinTest::start_spin_id(0), "up", 101, 200, 150},
-        {100, 200, 150, CWinTest::start_spin_id(0), "down", 99, 200, 150},
-        {199, 200, 150, CWinTest::start_spin_id(0), "up", 199, 200, 150},
-        {20, 200, 150, CWinTest::start_spin_id(0), "down", 20, 200, 150},
-        {100, 200, 150, CWinTest::end_spin_id(0), "down", 100, 199, 150},
-        {100, 101, 150, CWinTest::end_spin_id(0), "down", 100, 101, 150},
-        {100, 20600, 150, CWinTest::end_spin_id(0), "up", 100, 20600, 150},
-        {100, 200, 150, CWinTest::run_spin_id(0), "up", 100, 200, 151},
-        {100, 200, 20, CWinTest::run_spin_id(0), "down", 100, 200, 20},
+        {100, 200, 150, TestSignalDialog::start_spin_id(0), "up", 101, 200, 150},
+        {100, 200, 150, TestSignalDialog::start_spin_id(0), "down", 99, 200, 150},
+        {199, 200, 150, TestSignalDialog::start_spin_id(0), "up", 199, 200, 150},
+        {20, 200, 150, TestSignalDialog::start_spin_id(0), "down", 20, 200, 150},
+        {100, 200, 150, TestSignalDialog::end_spin_id(0), "down", 100, 199, 150},
+        {100, 101, 150, TestSignalDialog::end_spin_id(0), "down", 100, 101, 150},
+        {100, 20600, 150, TestSignalDialog::end_spin_id(0), "up", 100, 20600, 150},
+        {100, 200, 150, TestSignalDialog::run_spin_id(0), "up", 100, 200, 151},
+        {100, 200, 20, TestSignalDialog::run_spin_id(0), "down", 100, 200, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.spin_id << c.button << c.start << "-" << c.end);
         channel(0) = {3, 1, c.start, c.end, 0, c.run};
-        CWinTest window(*signals_);
+        TestSignalDialog window(*signals_);
         window.show();
         click_spin(window, c.spin_id, c.button);
         QCoreApplication::processEvents();  // the posted apply message
         EXPECT_EQ(channel(0).start, c.want_start);
         EXPECT_EQ(channel(0).end, c.want_end);
         EXPECT_EQ(channel(0).run_time, c.want_run);
-        EXPECT_EQ(find<QLineEdit>(window, CWinTest::start_edit_id(0))->text(), QString::number(c.want_start));
+        EXPECT_EQ(find<QLineEdit>(window, TestSignalDialog::start_edit_id(0))->text(), QString::number(c.want_start));
     }
 }
 
@@ -322,10 +324,12 @@ TEST_F(ToolWindowTestSignal, CaptionsFollowTheLanguage)
                           {2, "CH1", "White noise", "Fre Sweep", "Run Time:"}};
     for (const Case& c : cases) {
         qrt::text::set_language_index(c.language);
-        CWinTest window(*signals_);
-        EXPECT_EQ(find<QCheckBox>(window, CWinTest::check_id(0))->text(), QString::fromUtf8(c.channel));
-        EXPECT_EQ(find<QRadioButton>(window, CWinTest::radio_id(0, 1))->text(), QString::fromUtf8(c.white));
-        EXPECT_EQ(find<QRadioButton>(window, CWinTest::radio_id(0, 3))->text(), QString::fromUtf8(c.sweep));
-        EXPECT_EQ(find<QLabel>(window, CWinTest::run_label_id(0))->text(), QString::fromUtf8(c.run));
+        TestSignalDialog window(*signals_);
+        EXPECT_EQ(find<QCheckBox>(window, TestSignalDialog::check_id(0))->text(), QString::fromUtf8(c.channel));
+        EXPECT_EQ(find<QRadioButton>(window, TestSignalDialog::radio_id(0, 1))->text(), QString::fromUtf8(c.white));
+        EXPECT_EQ(find<QRadioButton>(window, TestSignalDialog::radio_id(0, 3))->text(), QString::fromUtf8(c.sweep));
+        EXPECT_EQ(find<QLabel>(window, TestSignalDialog::run_label_id(0))->text(), QString::fromUtf8(c.run));
     }
 }
+
+}  // namespace qrt::gui
