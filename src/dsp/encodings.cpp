@@ -1,8 +1,9 @@
-// Slot encodings of frequencies, Q and gain.
+// Slot encodings of frequencies, Q, gain, output levels and delays.
 #include "dsp/strict_fp.h"
 
 #include "dsp/encodings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qrt::dsp {
@@ -53,5 +54,51 @@ double decode_q(std::uint16_t value) { return value / 100.0; }
 std::uint16_t encode_gain(double gain_db) { return to_slot(truncate_decimal(gain_db * 10.0 + 500.0)); }
 
 double decode_gain(std::uint16_t value) { return (static_cast<int>(value) - 500) / 10.0; }
+
+namespace {
+
+int level_code(int level)
+{
+    level = std::clamp(level, 0, kMaxLevel);
+    return level == 0 ? 0 : level * 10 + 400;
+}
+
+int code_level(int code) { return code <= 400 ? 0 : std::min((code - 400) / 10, kMaxLevel); }
+
+}  // namespace
+
+std::uint16_t encode_output_level(OutputLevel level)
+{
+    return static_cast<std::uint16_t>(level_code(level.level) + (level.inverted ? 0 : kLevelPolarityOffset));
+}
+
+OutputLevel decode_output_level(std::uint16_t value)
+{
+    const bool inverted = value < kLevelPolarityOffset;
+    return {code_level(inverted ? value : value - kLevelPolarityOffset), inverted};
+}
+
+std::uint16_t encode_master_level(int level)
+{
+    return static_cast<std::uint16_t>(level_code(level) + kLevelPolarityOffset);
+}
+
+int decode_master_level(std::uint16_t value)
+{
+    return code_level(value >= kLevelPolarityOffset ? value - kLevelPolarityOffset : value);
+}
+
+// Integer steps: tenths of a microsecond truncated, then + 5 tenths and truncated again.
+std::uint16_t encode_delay(int samples)
+{
+    const int tenths = std::clamp(samples, 0, kMaxDelaySamples) * 10000 / kDelaySampleRate;
+    return static_cast<std::uint16_t>((tenths + 5) / 10);
+}
+
+int decode_delay(std::uint16_t microseconds)
+{
+    const int samples = (microseconds * kDelaySampleRate + 500) / 1000;
+    return std::clamp(samples, 0, kMaxDelaySamples);
+}
 
 }  // namespace qrt::dsp

@@ -21,11 +21,12 @@ inline constexpr int kLimiterAttack = 101;
 // Items of the channel window; the per-output items add the output (0..5) to their first code.
 namespace channel_item {
 inline constexpr int kMasterLevel = 0;
-inline constexpr int kOutputLevel = 1;       // + output: the level edit
+inline constexpr int kOutputLevel = 1;       // + output: its level edit or fader
 inline constexpr int kOutputDelay = 7;       // + output
-inline constexpr int kOutputLevelFader = 13; // + output: the level fader, same slot as the edit
+inline constexpr int kOutputPolarity = 13;   // + output: written with the level, one slot
 inline constexpr int kMasterMute = 19;
 inline constexpr int kOutputMute = 20;       // + output
+inline constexpr int kSpeakerPosition = 26;  // + output: a caption only, never written
 inline constexpr int kSurround = 38;         // 3D
 inline constexpr int kBassBoost = 39;        // DBB
 }  // namespace channel_item

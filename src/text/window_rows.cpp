@@ -63,6 +63,19 @@ namespace {
         "Machine mode storage(Right-click menu)")                                                                   \
     ROW(modes, kPcModesGroup, "电脑场景存储", "電腦場景存儲", "Computer mode storage")                              \
     ROW(modes, kCommunicationGroup, "通讯", "通訊", "Computer")                                                     \
+    /* Channel window: names of the controls without a caption, for screen readers */                              \
+    ROW(channel_window, kLevel, "电平", "電平", "Level")                                                            \
+    ROW(channel_window, kDelay, "延时", "延時", "Delay")                                                            \
+    ROW(channel_window, kMute, "静音", "靜音", "Mute")                                                              \
+    ROW(channel_window, kPolarity, "相位", "相位", "Polarity")                                                      \
+    ROW(channel_window, kSpeakerPosition, "喇叭位置", "喇叭位置", "Speaker position")                               \
+    ROW(channel_window, kMasterLevel, "总音量", "總音量", "Master level")                                           \
+    ROW(channel_window, kMasterMute, "总静音", "總靜音", "Master mute")                                             \
+    ROW(channel_window, kListeningPosition, "聆听位置", "聆聽位置", "Listening position")                           \
+    ROW(channel_window, kMoveLeft, "左移", "左移", "Move left")                                                     \
+    ROW(channel_window, kMoveRight, "右移", "右移", "Move right")                                                   \
+    ROW(channel_window, kMoveForward, "前移", "前移", "Move forward")                                               \
+    ROW(channel_window, kMoveBack, "后移", "後移", "Move back")                                                     \
     /* Link messages: scene files and whole-machine transfers */                                                    \
     ROW(link_messages, kUpdateSceneDataProgress, "更新场景参数:%5.0f %%", "更新場景參數:%5.0f %%",                  \
         "Update Scene Data:%5.0f %%")                                                                               \

@@ -6,7 +6,7 @@
 namespace qrt::text {
 
 // Every row below in table order, for walking them in tests and tools.
-inline constexpr int kWindowRowCount = 64;
+inline constexpr int kWindowRowCount = 76;
 const TextRow* window_rows();
 
 namespace routing {
@@ -84,6 +84,23 @@ extern const TextRow& kDeviceModesGroup;
 extern const TextRow& kPcModesGroup;
 extern const TextRow& kCommunicationGroup;
 }  // namespace modes
+
+namespace channel_window {
+// Channel window: names of the controls without a caption (with the output's name after them)
+extern const TextRow& kLevel;
+extern const TextRow& kDelay;
+extern const TextRow& kMute;
+extern const TextRow& kPolarity;
+extern const TextRow& kSpeakerPosition;
+extern const TextRow& kMasterLevel;
+extern const TextRow& kMasterMute;
+// The delay diagram's listening point and the moves its keys and actions make
+extern const TextRow& kListeningPosition;
+extern const TextRow& kMoveLeft;
+extern const TextRow& kMoveRight;
+extern const TextRow& kMoveForward;
+extern const TextRow& kMoveBack;
+}  // namespace channel_window
 
 namespace link_messages {
 // Messages and progress titles of the link engine, its jobs and the update thread;

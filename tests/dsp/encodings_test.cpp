@@ -79,5 +79,42 @@ TEST(Encodings, OutOfRangeInputsSaturateInsteadOfWrapping) {
     EXPECT_EQ(encode_crossover_frequency(std::numeric_limits<double>::infinity()), 23000);
 }
 
+TEST(Encodings, OutputAndMasterLevels) {
+    struct Level {
+        int level;
+        bool inverted;
+        std::uint16_t out;
+    };
+    for (const Level& c : {Level{0, false, 5000}, Level{0, true, 0}, Level{60, false, 6000}, Level{60, true, 1000},
+                           Level{1, false, 5410}, Level{1, true, 410}, Level{75, false, 6000}, Level{-3, true, 0}}) {
+        EXPECT_EQ(encode_output_level({c.level, c.inverted}), c.out) << c.level << (c.inverted ? " 180" : " 0");
+    }
+    for (int level = 0; level <= kMaxLevel; ++level) {
+        for (bool inverted : {false, true}) {
+            EXPECT_EQ(decode_output_level(encode_output_level({level, inverted})), (OutputLevel{level, inverted}));
+        }
+        EXPECT_EQ(decode_master_level(encode_master_level(level)), level);
+    }
+    EXPECT_EQ(encode_master_level(0), 5000);
+    EXPECT_EQ(encode_master_level(60), 6000);
+    // Values another tool may have stored between the steps or beyond them stay in 0..60.
+    EXPECT_EQ(decode_output_level(5405), (OutputLevel{0, false}));
+    EXPECT_EQ(decode_output_level(4999), (OutputLevel{60, true}));
+    EXPECT_EQ(decode_output_level(65535), (OutputLevel{60, false}));
+    EXPECT_EQ(decode_master_level(17), 0);
+}
+
+TEST(Encodings, DelaysInMicroseconds) {
+    EXPECT_EQ(encode_delay(0), 0);
+    EXPECT_EQ(encode_delay(1), 21);
+    EXPECT_EQ(encode_delay(960), 20000);
+    EXPECT_EQ(encode_delay(48), 1000);
+    EXPECT_EQ(encode_delay(5000), 20000) << "limited to 20 ms";
+    EXPECT_EQ(encode_delay(-4), 0);
+    for (int samples = 0; samples <= kMaxDelaySamples; ++samples)
+        ASSERT_EQ(decode_delay(encode_delay(samples)), samples);
+    EXPECT_EQ(decode_delay(65535), kMaxDelaySamples);
+}
+
 }  // namespace
 }  // namespace qrt::dsp

@@ -10,6 +10,7 @@
 
 #include "gui/artwork/artwork.h"
 #include "gui/controls/row_text.h"
+#include "gui/windows/channel_window.h"
 #include "gui/windows/eq_window.h"
 #include "gui/windows/test_signal_dialog.h"
 #include "link/link_engine.h"
@@ -57,6 +58,7 @@ bool MainWindow::OnInitDialog()
     setWindowTitle(QString::fromUtf8(text::kDeviceModel));
     background_.load_bitmap(resource_image(kMainBackground));
     create_eq_window();
+    create_channel_window();
     post(this, msg::kRelabel, 0, 0);
     link_->start();
     setGeometry(0, 0, kDesignWidth, kDesignHeight);
@@ -77,6 +79,39 @@ void MainWindow::create_eq_window()
     });
     set_eq_window(eq_);
     eq_->show();
+}
+
+void MainWindow::create_channel_window()
+{
+    if (chan_)
+        return;
+    chan_ = new ChannelWindow(this);
+    chan_->attach(link_->state().table, &background_, this);
+    chan_->set_links(links_);
+    chan_->set_link_master_on(link_master_on_);
+    chan_->load_speaker_positions();
+    set_channel_window(chan_);
+    chan_->show();
+    if (eq_)
+        eq_->raise();  // the EQ window is the one seen where the two overlap
+}
+
+void MainWindow::set_channel_links(const ChannelLinks& links)
+{
+    links_ = links;
+    if (chan_)
+        chan_->set_links(links);
+}
+
+ChannelLinks MainWindow::channel_links() const { return chan_ ? chan_->links() : links_; }
+
+bool MainWindow::link_master_on() const { return chan_ ? chan_->link_master_on() : link_master_on_; }
+
+void MainWindow::set_link_master_on(bool on)
+{
+    link_master_on_ = on;
+    if (chan_)
+        chan_->set_link_master_on(on);
 }
 
 platform::Answer MainWindow::message_box(const QString& text, const QString& caption, platform::Buttons buttons)

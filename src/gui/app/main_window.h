@@ -27,6 +27,7 @@ namespace qrt::gui {
 class ImageButton;
 class SkinnedComboBox;
 class SkinnedLabel;
+class ChannelWindow;
 class EqWindow;
 class TestSignals;
 
@@ -74,11 +75,12 @@ public:
     // The embedded editing windows, once they exist: EQ window (numbers 0..5) and channel window (8).
     void set_eq_window(EmbeddedWindow* window) { eq_window_ = window; }
     void set_channel_window(EmbeddedWindow* window) { chan_window_ = window; }
-    // The channel window's link buttons; it keeps them, the main window reads them.
-    void set_channel_links(const ChannelLinks& links) { links_ = links; }
-    const ChannelLinks& channel_links() const { return links_; }
-    bool link_master_on() const { return link_master_on_; }
-    void set_link_master_on(bool on) { link_master_on_ = on; }
+    // The channel window's link buttons: linked outputs follow each other's changes. Without
+    // a channel window (tests of the routing alone) the main window keeps them itself.
+    void set_channel_links(const ChannelLinks& links);
+    ChannelLinks channel_links() const;
+    bool link_master_on() const;
+    void set_link_master_on(bool on);
 
     // Chooses a file for the file commands: save or open, Qt filter, default suffix.
     // An empty result means cancelled. A file dialog by default.
@@ -103,6 +105,7 @@ public:
     int current_channel() const { return current_channel_; }
     const DesignLayout& layout() const { return layout_; }
     EqWindow* eq_window() const { return eq_; }
+    ChannelWindow* channel_window() const { return chan_; }
     QRect eq_rect() const { return eq_rect_; }
     QRect chan_rect() const { return chan_rect_; }
     const OffscreenImage& background() const { return background_; }
@@ -125,6 +128,7 @@ private:
     // main_window_layout.cpp
     void create_controls();
     void create_eq_window();
+    void create_channel_window();
     void layout_controls();
     void place_buttons();
     void place_combos();
@@ -135,6 +139,7 @@ private:
     void on_select_channel(int value);
     void on_control_changed(int window, int item);
     void on_link_copy_prompt();
+    void on_focus_leaves(int window, int direction);
     void choose_wifi_device();
     void relabel();
     void relabel_status_button();
@@ -161,6 +166,7 @@ private:
     SkinnedLabel* title_ = nullptr;
     std::array<SkinnedComboBox*, 3> combos_{};
     EqWindow* eq_ = nullptr;  // child widget, made at start-up
+    ChannelWindow* chan_ = nullptr;  // child widget, made at start-up
     EmbeddedWindow* eq_window_ = nullptr;
     EmbeddedWindow* chan_window_ = nullptr;
     std::array<int, 3> combo_shown_{1, 0, 0};

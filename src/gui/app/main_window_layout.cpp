@@ -15,6 +15,7 @@
 #include "gui/controls/row_text.h"
 #include "gui/controls/skinned_combo_box.h"
 #include "gui/controls/skinned_label.h"
+#include "gui/windows/channel_window.h"
 #include "gui/windows/eq_window.h"
 #include "text/shared_rows.h"
 
@@ -147,6 +148,8 @@ void MainWindow::layout_controls()
     place_combos();
     eq_rect_ = scaled(layout_, kEqRect);
     chan_rect_ = scaled(layout_, kChanRect);
+    if (chan_)
+        chan_->setGeometry(chan_rect_);
     if (eq_) {
         eq_->setGeometry(eq_rect_);
         eq_->raise();  // over the channel window where the two overlap

@@ -43,6 +43,7 @@ bool MainWindow::on_message(unsigned message, qintptr w, qintptr l)
     case msg::kSelectChannel: on_select_channel(static_cast<int>(w)); return true;
     case msg::kControlChanged: on_control_changed(static_cast<int>(w), static_cast<int>(l)); return true;
     case msg::kLinkCopyPrompt: on_link_copy_prompt(); return true;
+    case msg::kFocusLeaves: on_focus_leaves(static_cast<int>(w), static_cast<int>(l)); return true;
     default: return on_command(static_cast<int>(message));
     }
 }
@@ -125,19 +126,29 @@ void MainWindow::on_control_changed(int window, int item)
     if (!source)
         return;
     const auto value = static_cast<std::uint16_t>(source->item_value(item));
-    apply_item(link_->state().table, links_, *target, value, [this](int s) { notify_slot(s); });
+    apply_item(link_->state().table, channel_links(), *target, value, [this](int s) { notify_slot(s); });
 }
 
 void MainWindow::on_link_copy_prompt()
 {
     LinkCopyPrompt prompt(0, this);
     if (prompt.exec() != QDialog::Accepted) {
-        link_master_on_ = false;
+        set_link_master_on(false);
         return;
     }
-    link_master_on_ = true;
-    links_.front = links_.rear = links_.bass = true;
-    copy_linked_pairs(link_->state().table, links_, prompt.choice(), [this](int s) { notify_slot(s); });
+    set_link_master_on(true);
+    ChannelLinks links = channel_links();
+    links.front = links.rear = links.bass = true;
+    set_channel_links(links);
+    copy_linked_pairs(link_->state().table, links, prompt.choice(), [this](int s) { notify_slot(s); });
+}
+
+// Tab past the last control of one embedded window goes on to the other one.
+void MainWindow::on_focus_leaves(int window, int direction)
+{
+    EmbeddedWindow* next = window == kChannelWindow ? eq_window_ : chan_window_;
+    if (next)
+        next->take_focus(direction);
 }
 
 void MainWindow::relabel_status_button()

@@ -59,7 +59,7 @@ std::optional<ItemTarget> channel_item(int item)
     constexpr int kOutputs = link::kOutputChannels;
     if (item == ci::kMasterLevel)
         return ItemTarget{{std::begin(link::slot::kMasterLevelSlots), std::end(link::slot::kMasterLevelSlots)}};
-    for (const int first : {ci::kOutputLevel, ci::kOutputLevelFader})
+    for (const int first : {ci::kOutputLevel, ci::kOutputPolarity})
         if (const int c = index_in(item, first, kOutputs); c >= 0)
             return ItemTarget{{link::output_level_slot(c)}, c, link::param::kOutputLevel};
     if (const int c = index_in(item, ci::kOutputDelay, kOutputs); c >= 0)

@@ -33,6 +33,9 @@ public:
     virtual void show_channel(int channel) { (void)channel; }
     // A slot changed that no control of the shown channel displays (another output's record).
     virtual void channel_slot_changed(int slot) { (void)slot; }
+    // Keyboard focus passes in from the other embedded window (message 22724): the first
+    // control of the window's order takes it for direction > 0, the last for direction < 0.
+    virtual void take_focus(int direction) { (void)direction; }
 };
 
 // The channel window's link buttons, each linked when its button is in state 2.
@@ -41,6 +44,7 @@ struct ChannelLinks {
     bool rear = false;   // outputs 2-3
     bool all = false;    // outputs 0-3
     bool bass = false;   // outputs 4-5
+    bool operator==(const ChannelLinks&) const = default;
 };
 
 // The slots one item writes and the channel parameter that linked channels copy.

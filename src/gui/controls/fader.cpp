@@ -1,6 +1,7 @@
 // The fader's geometry, value mapping, input handling and skinned painting.
 #include "gui/controls/fader.h"
 
+#include "gui/controls/accessible_controls.h"
 #include "gui/controls/control_notify.h"
 #include "gui/controls/offscreen_image.h"
 
@@ -64,6 +65,7 @@ QRect Fader::thumb_source(int skin, ThumbLook look)
 
 Fader::Fader(int id, QWidget* parent) : QWidget(parent), id_(id)
 {
+    install_accessible_controls();
     setFocusPolicy(Qt::ClickFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     update_geometry();
@@ -86,8 +88,11 @@ void Fader::set_fader_gain(double gain)
 
 void Fader::set_value(int value)
 {
+    const int was = value_;
     value_ = clamp(value);
     update();
+    if (was != value_)
+        announce_value_change(this, value_);
 }
 
 void Fader::set_range(int minimum, int maximum)
@@ -160,8 +165,11 @@ void Fader::send_notify()
 
 void Fader::apply_user_value(double v)
 {
+    const int was = value_;
     value_ = clamp(std::trunc(v));
     repaint();
+    if (was != value_)
+        announce_value_change(this, value_);
     send_notify();
 }
 

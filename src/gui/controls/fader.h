@@ -46,6 +46,10 @@ public:
     void set_coarse_threshold(int threshold) { coarse_threshold_ = threshold; }
     void set_vertical(bool vertical);
     void set_notify_code(int code) { notify_code_ = code; }
+    // What dragging the thumb to value does: clamps, repaints and notifies.
+    void set_user_value(int value) { apply_user_value(value); }
+    // One key step up (direction > 0) or down, as the Up and Down keys do.
+    void step(int direction) { direction > 0 ? step_up() : step_down(); }
 
     int value() const { return value_; }
     int minimum() const { return minimum_; }

@@ -1,6 +1,7 @@
 // The image button's frames, toggle states, hover tracking, caption and click notification.
 #include "gui/controls/image_button.h"
 
+#include "gui/controls/accessible_controls.h"
 #include "gui/controls/control_notify.h"
 #include "gui/controls/offscreen_image.h"
 
@@ -13,6 +14,7 @@ namespace qrt::gui {
 
 ImageButton::ImageButton(int id, QWidget* parent) : QWidget(parent), id_(id)
 {
+    install_accessible_controls();
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -55,14 +57,18 @@ void ImageButton::set_text(const QString& text)
     text_ = text;
     setWindowTitle(text);
     update();
+    announce_name_change(this);
 }
 
 void ImageButton::set_state(int state)
 {
+    const int was = state_;
     state_ = std::clamp(state, 0, 2);
     frame_ = state_ == 2 ? 1 : 0;
     color_ = state_ == 2 ? color_on_ : color_normal_;
     update();
+    if (was != state_)
+        announce_checked_change(this);
 }
 
 void ImageButton::update_scale()
@@ -136,16 +142,22 @@ void ImageButton::mouseReleaseEvent(QMouseEvent* e)
 {
     if (!input_allowed() || !pressed_ || e->button() != Qt::LeftButton)
         return;
+    pressed_ = false;
+    hovering_ = tracking_ = false;
+    click();
+    evaluate_hover(e->position());
+}
+
+void ImageButton::click()
+{
+    if (!input_allowed())
+        return;
     if (state_ == 1)
         set_state(2);
     else if (state_ == 2)
         set_state(1);
-    pressed_ = false;
-    hovering_ = tracking_ = false;
     update();
     post_notify();
-    evaluate_hover(e->position());
-    color_ = state_ == 2 ? color_on_ : color_normal_;
 }
 
 void ImageButton::post_notify()

@@ -32,6 +32,9 @@ public:
     void set_state(int state);
     void set_index(int index) { index_ = index; }
     void set_hover_frame(int frame) { hover_frame_ = frame; }
+    // What a mouse click does: a toggle switches state, then the window is notified.
+    // Nothing while the button is disabled or hidden.
+    void click();
 
     QString text() const { return text_; }
     int state() const { return state_; }

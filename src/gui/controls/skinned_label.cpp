@@ -1,6 +1,7 @@
 // Painting of the skinned label over a cached copy of the background under it.
 #include "gui/controls/skinned_label.h"
 
+#include "gui/controls/accessible_controls.h"
 #include "gui/controls/caption_style.h"
 #include "gui/controls/offscreen_image.h"
 
@@ -11,6 +12,7 @@ namespace qrt::gui {
 
 SkinnedLabel::SkinnedLabel(int id, QWidget* parent) : QWidget(parent), id_(id)
 {
+    install_accessible_controls();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -37,6 +39,7 @@ void SkinnedLabel::set_text(const QString& text)
     setWindowTitle(text);
     cache_ = QImage();
     repaint();
+    announce_name_change(this);
 }
 
 void SkinnedLabel::set_background(OffscreenImage* background)

@@ -1,6 +1,7 @@
 // The value box's input handling (typing, arrows, wheel), notification and painting.
 #include "gui/controls/value_edit.h"
 
+#include "gui/controls/accessible_controls.h"
 #include "gui/controls/bgr_colour.h"
 #include "gui/controls/control_notify.h"
 
@@ -15,6 +16,7 @@ namespace qrt::gui {
 
 ValueEdit::ValueEdit(int id, QWidget* parent) : QWidget(parent), id_(id)
 {
+    install_accessible_controls();
     setAttribute(Qt::WA_OpaquePaintEvent);
     edit_ = new QLineEdit(this);
     edit_->setObjectName(QString::number(kEditId));
@@ -100,6 +102,7 @@ void ValueEdit::refresh_text()
 {
     if (!edit_->hasFocus())
         edit_->setText(display_text());
+    announce_value_change(this, display_text());
 }
 
 void ValueEdit::send_notify()
@@ -112,8 +115,21 @@ void ValueEdit::change_to(int position)
 {
     position_ = std::clamp(position, std::min(format_.min, format_.max), std::max(format_.min, format_.max));
     edit_->setText(display_text());
+    announce_value_change(this, display_text());
     send_notify();
     repaint();
+}
+
+void ValueEdit::enter_text(const QString& text)
+{
+    if (isEnabled())
+        change_to(parse_text(text, format_));
+}
+
+void ValueEdit::step(int direction)
+{
+    if (isEnabled())
+        change_to(current_input() + (direction > 0 ? 1 : -1));
 }
 
 void ValueEdit::commit_edit()
@@ -134,8 +150,8 @@ bool ValueEdit::handle_key(QKeyEvent* e)
     if (!isEnabled())
         return false;
     switch (e->key()) {
-    case Qt::Key_Up: change_to(current_input() + 1); return true;
-    case Qt::Key_Down: change_to(current_input() - 1); return true;
+    case Qt::Key_Up: step(1); return true;
+    case Qt::Key_Down: step(-1); return true;
     case Qt::Key_Return:
     case Qt::Key_Enter: change_to(current_input()); return true;
     default: return false;

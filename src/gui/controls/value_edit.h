@@ -34,6 +34,10 @@ public:
     // Colours as 0x00BBGGRR words.
     void set_colors(BgrColour idle_bg, BgrColour focused_bg, BgrColour frame, BgrColour text);
     void set_font_size(int size);
+    // What typing text and pressing Enter does: parsed in the display mode, clamped, notified.
+    void enter_text(const QString& text);
+    // One step up (direction > 0) or down, as the arrow keys do.
+    void step(int direction);
 
     int position() const { return position_; }
     int index() const { return index_; }

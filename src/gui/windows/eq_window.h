@@ -90,6 +90,7 @@ public:
     void relabel() override;
     void show_channel(int channel) override { select_eq_channel(channel); }
     void channel_slot_changed(int slot) override;
+    void take_focus(int direction) override;
 
     // ControlParent: every child reports here with its own id as the message number.
     void on_control(int id, int wparam, int lparam) override;

@@ -317,6 +317,18 @@ bool EqWindow::step_focus(int step)
     return true;
 }
 
+void EqWindow::take_focus(int direction)
+{
+    const int step = direction > 0 ? 1 : -1;
+    for (int i = step > 0 ? 0 : kFocusCount - 1; i >= 0 && i < kFocusCount; i += step) {
+        if (item_focusable(kFocusOrder[i])) {
+            focus_item_ = kFocusOrder[i];
+            focus_item(focus_item_);
+            return;
+        }
+    }
+}
+
 // Up, Down and the wheel on a band frequency step through the frequency grid rather than
 // by one hertz, so a few steps cross an octave anywhere on the axis.
 bool EqWindow::step_band_frequency(QObject* watched, QEvent* e)
