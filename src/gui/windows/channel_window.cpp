@@ -31,7 +31,7 @@ namespace {
 const QString kButtonFont = QStringLiteral("微软雅黑");
 const QString kLabelFont = QStringLiteral("黑体");
 constexpr quint32 kCaptionColour = 0xFFE0E0E0;
-constexpr quint32 kAccentColour = 0xFF00C8E0;
+constexpr quint32 kOnColour = 0xFF0E1A20;  // dark text on a switched-on button's lit face
 // Edit colours are BgrColour words (0x00BBGGRR): dark boxes, light text.
 constexpr quint32 kEditIdle = 0x2A2622, kEditFocused = 0x473E33, kEditFrame = 0x5C5650, kEditText = 0xFAFAFA;
 constexpr int kLevelFaderSkin = 5;  // the horizontal track
@@ -64,7 +64,7 @@ struct Box {
 constexpr Box kLabelBoxes[ChannelWindow::kLabelCount] = {
     {10, 8, 120, 22},  {10, 98, 64, 22},  {138, 98, 64, 22},  {10, 124, 64, 22},  {138, 124, 64, 22},
     {10, 192, 120, 22}, {10, 158, 64, 22}, {138, 158, 64, 22}, {10, 220, 36, 22},  {92, 220, 36, 22},
-    {174, 220, 44, 22}, {10, 70, 170, 22}, {140, 548, 116, 22}, {140, 580, 116, 22},
+    {174, 220, 44, 22}, {10, 70, 170, 22}, {140, 564, 116, 22}, {140, 590, 116, 22},
 };
 constexpr Box kFunctionBoxes[ChannelWindow::kFunctionCount] = {
     {76, 98, 50, 22},   {204, 98, 50, 22},  {76, 124, 50, 22},  {204, 124, 50, 22}, {0, 0, 0, 0},
@@ -83,13 +83,13 @@ constexpr Box kMirrorBoxes[ChannelWindow::kOutputs] = {
 // One output's strip: left edge and width, then its three rows.
 constexpr int kStripLeft = 264;
 constexpr int kStripWidth = 156;
-constexpr Box kSelectBox{6, 518, 72, 24};
-constexpr Box kPositionBox{82, 518, 68, 24};
-constexpr Box kLevelFaderBox{6, 548, 92, 22};
-constexpr Box kLevelEditBox{102, 549, 48, 20};
-constexpr Box kDelayEditBox{6, 581, 64, 20};
-constexpr Box kPolarityBox{74, 580, 44, 22};
-constexpr Box kMuteBox{122, 579, 28, 24};
+constexpr Box kSelectBox{6, 514, 144, 22};
+constexpr Box kPositionBox{6, 539, 144, 22};
+constexpr Box kLevelFaderBox{6, 564, 96, 22};
+constexpr Box kLevelEditBox{106, 565, 44, 20};
+constexpr Box kDelayEditBox{6, 591, 64, 20};
+constexpr Box kPolarityBox{74, 590, 44, 22};
+constexpr Box kMuteBox{122, 589, 28, 24};
 
 void place(const DesignLayout& layout, QWidget* w, const Box& b, int dx = 0)
 {
@@ -265,10 +265,10 @@ void ChannelWindow::restyle()
                             kCaptionColour, kLabelFont);
     }
     for (ImageButton* b : functions_)
-        b->set_caption_style(centred, layout_.font(13), kButtonFont, kCaptionColour, kAccentColour);
+        b->set_caption_style(centred, layout_.font(13), kButtonFont, kCaptionColour, kOnColour);
     for (const Strip& s : strips_) {
         for (ImageButton* b : {s.select, s.mirror, s.polarity})
-            b->set_caption_style(centred, layout_.font(12.5), kButtonFont, kCaptionColour, kAccentColour);
+            b->set_caption_style(centred, layout_.font(12.5), kButtonFont, kCaptionColour, kOnColour);
         s.position->set_caption_style(centred, layout_.font(11), kButtonFont, kCaptionColour, kCaptionColour);
         for (ValueEdit* e : {s.level_edit, s.delay})
             e->set_font_size(std::max(1, static_cast<int>(layout_.font(12.5))));
