@@ -37,6 +37,45 @@ std::array<double, kCornerOutputs> corner_delays_ms(CabinPoint p)
     return d;
 }
 
+namespace {
+
+double misfit(CabinPoint p, const std::array<double, kCornerOutputs>& delays_ms)
+{
+    const auto own = corner_delays_ms(p);
+    double sum = 0;
+    for (std::size_t i = 0; i < own.size(); ++i)
+        sum += (own[i] - delays_ms[i]) * (own[i] - delays_ms[i]);
+    return sum;
+}
+
+// The best point of a grid of step metres over [x0, x1] x [y0, y1], within the cabin.
+CabinPoint best_on_grid(const std::array<double, kCornerOutputs>& delays_ms, double x0, double x1, double y0,
+                        double y1, double step)
+{
+    CabinPoint best{std::clamp(x0, 0.0, kCabinWidth), std::clamp(y0, 0.0, kCabinLength)};
+    double best_misfit = misfit(best, delays_ms);
+    for (double x = std::max(0.0, x0); x <= std::min(kCabinWidth, x1) + 1e-12; x += step) {
+        for (double y = std::max(0.0, y0); y <= std::min(kCabinLength, y1) + 1e-12; y += step) {
+            const double m = misfit({x, y}, delays_ms);
+            if (m < best_misfit) {
+                best_misfit = m;
+                best = {x, y};
+            }
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+CabinPoint listener_for_delays(const std::array<double, kCornerOutputs>& delays_ms)
+{
+    constexpr double kCoarse = 0.01;
+    constexpr double kFine = 0.001;
+    const CabinPoint rough = best_on_grid(delays_ms, 0, kCabinWidth, 0, kCabinLength, kCoarse);
+    return best_on_grid(delays_ms, rough.x - kCoarse, rough.x + kCoarse, rough.y - kCoarse, rough.y + kCoarse, kFine);
+}
+
 std::array<MeetingCurve, 4> front_meeting_curves(const std::array<double, kCornerOutputs>& delays_ms)
 {
     const CabinPoint centre{kCabinWidth / 2, kCabinLength / 2};

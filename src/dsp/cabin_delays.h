@@ -26,6 +26,11 @@ CabinPoint corner_of(int output);  // output 0..3
 // each nearer one waits until the farthest one's sound has caught up.
 std::array<double, kCornerOutputs> corner_delays_ms(CabinPoint p);
 
+// Where a listener hears outputs 0..3 together with the given delays: the point of the cabin
+// whose own delays come nearest (least squares), to the millimetre. All delays 0 give the
+// centre; delays that fit no point give the nearest compromise.
+CabinPoint listener_for_delays(const std::array<double, kCornerOutputs>& delays_ms);
+
 // The neighbouring pairs whose meeting curves are drawn: the sides 0-2 and 1-3, the ends 2-3
 // and 0-1.
 inline constexpr std::array<std::array<int, 2>, 4> kFrontPairs{{{0, 2}, {1, 3}, {2, 3}, {0, 1}}};

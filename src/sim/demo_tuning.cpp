@@ -1,7 +1,9 @@
-// A demonstration tuning for the simulated amplifier: crossovers on every output and a few
-// equaliser corrections of the kind an installer makes in a car.
+// A demonstration tuning for the simulated amplifier: crossovers on every output, a few
+// equaliser corrections, output levels and a time alignment for the driver's seat, of the
+// kind an installer makes in a car.
 #include "sim/demo_tuning.h"
 
+#include "dsp/cabin_delays.h"
 #include "dsp/channel_elements.h"
 #include "dsp/encodings.h"
 #include "dsp/filter_types.h"
@@ -38,10 +40,25 @@ constexpr Output kOutputs[6] = {
     {kBw12High, 25, kLr24Low, 80, {{0, 40, 4.0, 1.5}, {1, 63, -2.0, 3.0}, {2, 110, -3.0, 4.0}}},
 };
 
+// Rear speakers a little lower than the front, subwoofers up; the driver sits front left.
+constexpr int kLevels[6] = {56, 56, 48, 48, 58, 58};
+constexpr dsp::CabinPoint kDriverSeat{0.38, 0.95};
+
+void apply_levels_and_delays(SimulatedAmplifier& amplifier)
+{
+    const auto delays = dsp::corner_delays_ms(kDriverSeat);
+    for (int c = 0; c < 6; ++c) {
+        amplifier.set_slot(link::output_level_slot(c), dsp::encode_output_level({kLevels[c], false}));
+        const double ms = c < dsp::kCornerOutputs ? delays[static_cast<std::size_t>(c)] : 0.0;
+        amplifier.set_slot(link::output_delay_slot(c), dsp::encode_delay(static_cast<int>(ms * dsp::kDelaySampleRate + 0.5)));
+    }
+}
+
 }  // namespace
 
 void apply_demo_tuning(SimulatedAmplifier& amplifier)
 {
+    apply_levels_and_delays(amplifier);
     for (int c = 0; c < 6; ++c) {
         const Output& o = kOutputs[c];
         if (o.high_pass_code != 0) {

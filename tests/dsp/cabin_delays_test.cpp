@@ -39,6 +39,23 @@ TEST(CabinDelays, SoundOfAllFourArrivesTogether)
     }
 }
 
+TEST(CabinDelays, TheListenerIsFoundFromItsDelays)
+{
+    for (const CabinPoint p : {CabinPoint{0.38, 0.95}, CabinPoint{0, 0}, CabinPoint{1.5, 0.2}, CabinPoint{0.75, 1.7}}) {
+        const CabinPoint exact = listener_for_delays(corner_delays_ms(p));
+        EXPECT_NEAR(exact.x, p.x, 0.002) << p.x << ", " << p.y;
+        EXPECT_NEAR(exact.y, p.y, 0.002) << p.x << ", " << p.y;
+        // As the amplifier holds them: whole samples at 48 kHz.
+        auto samples = corner_delays_ms(p);
+        for (double& d : samples) d = std::trunc(d * 48 + 0.5) / 48;
+        const CabinPoint rounded = listener_for_delays(samples);
+        EXPECT_LT(std::hypot(rounded.x - p.x, rounded.y - p.y), 0.03) << p.x << ", " << p.y;
+    }
+    const CabinPoint centre = listener_for_delays({0, 0, 0, 0});
+    EXPECT_NEAR(centre.x, kCabinWidth / 2, 0.002);
+    EXPECT_NEAR(centre.y, kCabinLength / 2, 0.002);
+}
+
 TEST(CabinDelays, MeetingCurvesPassThroughTheListenerAndStayInTheCabin)
 {
     const CabinPoint listener{0.45, 0.6};

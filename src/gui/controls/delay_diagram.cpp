@@ -223,8 +223,9 @@ void DelayDiagram::paintEvent(QPaintEvent*)
     {
         QPainter p(&frame);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setClipRect(rect());
+        p.setClipRect(area());  // the curves belong to the cabin
         paint_curves(p);
+        p.setClipRect(rect());
         paint_point(p);
         if (hasFocus()) {
             p.setPen(QPen(QColor::fromRgba(kCabinEdge), 1, Qt::DotLine));

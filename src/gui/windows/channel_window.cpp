@@ -282,11 +282,12 @@ void ChannelWindow::resizeEvent(QResizeEvent* e)
     layout_controls();
 }
 
+// Only the part asked for is copied: the window is large and mostly covered by its controls.
 void ChannelWindow::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
     if (background_ && background_->loaded())
-        p.drawImage(e->rect(), OffscreenImage::copy_under(background_, this), e->rect());
+        p.drawImage(e->rect(), background_->image(), e->rect().translated(mapTo(window(), QPoint(0, 0))));
     else
         p.fillRect(e->rect(), QColor(0x1c, 0x1f, 0x23));
 }

@@ -168,6 +168,8 @@ private:
     int level_value(int k) const;
     void show_level(int k, int level);
     void show_delay(int k, int samples);
+    // Delays of outputs 0..3 in milliseconds, as stored (whole samples).
+    std::array<double, 4> corner_delays() const;
     void diagram_follows_delays();
 
     // channel_window_controls.cpp: what each control does

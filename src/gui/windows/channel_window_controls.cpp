@@ -245,8 +245,11 @@ void ChannelWindow::set_diagram_mode(bool enter)
     }
     function_button(kReset)->setVisible(enter);
     function_button(kDiagramMode)->set_state(enter ? 2 : 1);
-    if (enter)
+    if (enter) {
+        // The point starts where the outputs' present delays put the listener.
         diagram_follows_delays();
+        diagram_->set_listener(dsp::listener_for_delays(corner_delays()));
+    }
     diagram_->setVisible(enter);
     refresh_caption(kCaptionDiagramMode);
     update();

@@ -109,13 +109,15 @@ void ChannelWindow::refresh_control(int control)
     }
 }
 
-// The curves are drawn for the delays the outputs really have, to the sample.
-void ChannelWindow::diagram_follows_delays()
+std::array<double, dsp::kCornerOutputs> ChannelWindow::corner_delays() const
 {
     std::array<double, dsp::kCornerOutputs> ms{};
     for (int k = 0; k < dsp::kCornerOutputs; ++k)
         ms[static_cast<std::size_t>(k)] = strip(k).delay->position() / static_cast<double>(dsp::kDelaySampleRate);
-    diagram_->set_delays(ms);
+    return ms;
 }
+
+// The curves are drawn for the delays the outputs really have, to the sample.
+void ChannelWindow::diagram_follows_delays() { diagram_->set_delays(corner_delays()); }
 
 }  // namespace qrt::gui

@@ -326,6 +326,15 @@ TEST_F(ChannelWindowTest, DiagramKeysMoveThePointAndCurvesFollowTheDelays)
     EXPECT_EQ(chan->delay_edit(3)->position(), 0);
     for (const auto& curve : d->curves())
         EXPECT_FALSE(curve.empty());
+
+    // A screen reader's user moves it by the same steps through its actions.
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(d);
+    EXPECT_EQ(a->text(QAccessible::Value), "0.70 m, 0.80 m");
+    EXPECT_EQ(a->actionInterface()->localizedActionName(QStringLiteral("Move back")), "Move back");
+    a->actionInterface()->doAction(QStringLiteral("Move right"));
+    a->actionInterface()->doAction(QStringLiteral("Move back"));
+    EXPECT_EQ(a->text(QAccessible::Value), "0.75 m, 0.85 m");
+    EXPECT_EQ(corner_samples(), (std::array<int, 4>{0, 0, 0, 0})) << "back in the centre";
 }
 
 TEST_F(ChannelWindowTest, SelectionFollowsTheLinkGroups)
