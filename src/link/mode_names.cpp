@@ -5,10 +5,27 @@
 
 namespace qrt::link {
 
+namespace {
+
+// Whether bytes[0..end) ends with the second byte of a double-byte character: read from the
+// start, a byte 0x81..0xFE opens a character of two bytes in the Chinese code pages.
+bool ends_double_byte(const std::uint8_t* bytes, std::size_t end)
+{
+    std::size_t i = 0;
+    while (i + 1 < end)
+        i += bytes[i] >= 0x81 && bytes[i] <= 0xFE ? 2 : 1;
+    return i == end && end >= 2;
+}
+
+}  // namespace
+
+// A Chinese name may end in a character whose second byte is 0xF0..0xFE: that byte belongs
+// to the name and stays, while the same byte after a whole character is padding.
 void trim_mode_name(std::uint8_t* bytes, std::size_t size)
 {
     for (std::size_t i = size; i > 0; --i) {
-        if (is_name_printable(bytes[i - 1]))
+        const std::uint8_t b = bytes[i - 1];
+        if (is_name_printable(b) || (b >= 0xF0 && b != 0xFF && ends_double_byte(bytes, i)))
             break;
         bytes[i - 1] = 0;
     }

@@ -15,7 +15,8 @@ inline constexpr int kModeNameBytes = 25;
 // Bytes above 32 and below 240 are printable in a mode name.
 constexpr bool is_name_printable(std::uint8_t b) { return b > 32 && b < 240; }
 
-// Zeroes trailing non-printable bytes, from the end back to the first printable one.
+// Zeroes trailing non-printable bytes, from the end back to the first printable one; the
+// last byte of a double-byte character counts as printable.
 void trim_mode_name(std::uint8_t* bytes, std::size_t size);
 
 class ModeNameTable {

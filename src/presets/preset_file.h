@@ -73,9 +73,23 @@ public:
     FileResult read_scene(const std::string& path, int mode_index);
     FileResult read_scene_data(std::span<const std::uint8_t> file, int mode_index);
 
-    // Mode files found as given or in the fallback folder; deleting a missing file is success.
+    // Mode files found as given or in the fallback folder. Deleting a file that is in
+    // neither place gives kFileCannotOpen: the user must learn that nothing was deleted.
     static bool mode_file_exists(const std::string& name);
     static FileResult delete_mode_file(const std::string& name);
+
+    // A mode file found on the PC: its name as shown (title and extension) and its path.
+    struct FoundFile {
+        std::string name;
+        std::string path;
+    };
+    // Mode files ("*.jib", any letter case) in the current folder, then program folder +
+    // "FileData/", then the fallback folder; each file once, by name within a folder.
+    static std::vector<FoundFile> find_mode_files();
+    // Whether a mode file could be created at path (completed with ".jib"): an existing
+    // file counts as creatable; otherwise a probe is created and removed again. Returns
+    // the system's reason (errno) when not, else 0.
+    static int creation_error(const std::string& path);
 
     // Folders and settings, shared with the rest of the program through the platform layer.
     static std::string program_folder();

@@ -4,6 +4,13 @@
 #include "platform/settings.h"
 #include "platform/utf8_path.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <set>
 #include <system_error>
 
 namespace qrt::presets {
@@ -54,7 +61,6 @@ bool PresetFile::mode_file_exists(const std::string& name)
     return !fallback.empty() && file_found(fallback);
 }
 
-// A file already gone counts as deleted; one that is found but cannot be removed does not.
 FileResult PresetFile::delete_mode_file(const std::string& name)
 {
     if (name.empty())
@@ -63,11 +69,75 @@ FileResult PresetFile::delete_mode_file(const std::string& name)
     if (!file_found(target)) {
         target = in_fallback(target);
         if (target.empty() || !file_found(target))
-            return kFileOk;
+            return kFileCannotOpen;
     }
     std::error_code ec;
     fs::remove(platform::utf8_path(target), ec);
     return ec ? kFileCannotCreate : kFileOk;
+}
+
+namespace {
+
+std::string utf8_string(const fs::path& p)
+{
+    const std::u8string u = p.u8string();
+    return std::string(u.begin(), u.end());
+}
+
+bool has_mode_extension(const fs::path& p)
+{
+    std::string ext = utf8_string(p.extension());
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == PresetFile::kModeExtension;
+}
+
+// Mode files of one folder in name order.
+void add_mode_files(const fs::path& folder, std::vector<PresetFile::FoundFile>& out)
+{
+    std::error_code ec;
+    std::vector<PresetFile::FoundFile> here;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& p = it->path();
+        if (has_mode_extension(p) && it->is_regular_file(ec))
+            here.push_back({utf8_string(p.stem()) + PresetFile::kModeExtension, utf8_string(p)});
+    }
+    std::sort(here.begin(), here.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    out.insert(out.end(), here.begin(), here.end());
+}
+
+}  // namespace
+
+std::vector<PresetFile::FoundFile> PresetFile::find_mode_files()
+{
+    std::vector<FoundFile> found;
+    std::set<fs::path> seen;
+    std::error_code ec;
+    const std::string fallback = platform::fallback_folder();
+    for (const std::string& folder : {std::string("."), platform::program_folder() + kDataFolder, fallback}) {
+        if (folder.empty() || !platform::folder_exists(folder))
+            continue;
+        // The current folder may be one of the other two: list it once.
+        const fs::path canonical = fs::weakly_canonical(platform::utf8_path(folder), ec);
+        if (!seen.insert(ec ? platform::utf8_path(folder) : canonical).second)
+            continue;
+        add_mode_files(platform::utf8_path(folder), found);
+    }
+    return found;
+}
+
+int PresetFile::creation_error(const std::string& path)
+{
+    if (path.empty())
+        return ENOENT;
+    const std::string full = complete_name(path, kModeExtension);
+    if (file_found(full))
+        return access(full.c_str(), W_OK) == 0 ? 0 : errno;
+    const int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno;
+    ::close(fd);
+    ::unlink(full.c_str());
+    return 0;
 }
 
 std::string PresetFile::program_folder() { return platform::program_folder(); }

@@ -63,6 +63,7 @@ namespace {
         "Machine mode storage(Right-click menu)")                                                                   \
     ROW(modes, kPcModesGroup, "电脑场景存储", "電腦場景存儲", "Computer mode storage")                              \
     ROW(modes, kCommunicationGroup, "通讯", "通訊", "Computer")                                                     \
+    ROW(modes, kCannotCreateFile, "无法创建文件:", "無法創建文件:", "The file cannot be created:")                   \
     /* Channel window: names of the controls without a caption, for screen readers */                              \
     ROW(channel_window, kLevel, "电平", "電平", "Level")                                                            \
     ROW(channel_window, kDelay, "延时", "延時", "Delay")                                                            \

@@ -6,7 +6,7 @@
 namespace qrt::text {
 
 // Every row below in table order, for walking them in tests and tools.
-inline constexpr int kWindowRowCount = 76;
+inline constexpr int kWindowRowCount = 77;
 const TextRow* window_rows();
 
 namespace routing {
@@ -83,6 +83,8 @@ extern const TextRow& kModeNameColumn;
 extern const TextRow& kDeviceModesGroup;
 extern const TextRow& kPcModesGroup;
 extern const TextRow& kCommunicationGroup;
+// Followed by the file's path and the system's reason.
+extern const TextRow& kCannotCreateFile;
 }  // namespace modes
 
 namespace channel_window {

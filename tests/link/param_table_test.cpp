@@ -126,6 +126,9 @@ TEST(ModeNames, TrailingNonPrintableBytesAreZeroedOnly)
         {{'A', 0xF0, 'B', 0x20}, {'A', 0xF0, 'B', 0}},   // 0xF0 in the middle stays
         {{'A', ' ', 'B'}, {'A', ' ', 'B'}},              // 0x20 in the middle stays
         {{0x10, 0x20, 0xFF}, {0, 0, 0}},
+        // GBK "低音": the last character's second byte is 0xF4 and belongs to the name.
+        {{0xB5, 0xCD, 0xD2, 0xF4, 0xFF, 0x20}, {0xB5, 0xCD, 0xD2, 0xF4, 0, 0}},
+        {{0xD6, 0xD0, 0xF5}, {0xD6, 0xD0, 0}},  // after a whole character it is padding
     };
     for (const auto& c : cases) {
         auto bytes = c.in;

@@ -3,12 +3,14 @@
 
 #include "platform/crc16.h"
 #include "platform/settings.h"
+#include "platform/utf8_path.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -581,7 +583,7 @@ TEST_F(PresetFolders, ExistsAndDeleteFallBackToTheUserFolder)
 {
     PresetFile data;
     EXPECT_FALSE(PresetFile::mode_file_exists(name_));
-    EXPECT_EQ(PresetFile::delete_mode_file(name_), kFileOk) << "a missing file counts as deleted";
+    EXPECT_EQ(PresetFile::delete_mode_file(name_), kFileCannotOpen) << "nothing to delete is no success";
 
     ASSERT_EQ(data.write_mode_file(in_fallback(name_), mode_pattern(0)), kFileOk);
     ASSERT_EQ(data.write_mode_file(path("given"), mode_pattern(0)), kFileOk);
@@ -593,6 +595,42 @@ TEST_F(PresetFolders, ExistsAndDeleteFallBackToTheUserFolder)
     EXPECT_EQ(PresetFile::delete_mode_file(name_), kFileOk);
     EXPECT_FALSE(fs::exists(in_fallback(name_ + ".jib")));
     EXPECT_FALSE(PresetFile::mode_file_exists(name_));
+    EXPECT_EQ(PresetFile::delete_mode_file(name_), kFileCannotOpen) << "deleted once, not twice";
+}
+
+TEST_F(PresetFolders, FindsModeFilesInEveryFolderOnce)
+{
+    PresetFile data;
+    ASSERT_EQ(data.write_mode_file(in_data("b"), mode_pattern(0)), kFileOk);
+    ASSERT_EQ(data.write_mode_file(in_data("a.JIB"), mode_pattern(0)), kFileOk);
+    ASSERT_EQ(data.write_mode_file(in_fallback("低音"), mode_pattern(0)), kFileOk);
+    write_bytes(in_data("notes.txt"), {1});
+    fs::create_directories(in_data("folder.jib"));
+    std::vector<std::string> names;
+    for (const auto& f : PresetFile::find_mode_files()) {
+        names.push_back(f.name);
+        EXPECT_TRUE(fs::is_regular_file(platform::utf8_path(f.path))) << f.path;
+    }
+    // The current folder of the test run may hold mode files of its own: only the order of
+    // ours is checked, and each once.
+    const auto at = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+    ASSERT_LT(at("a.jib"), static_cast<long>(names.size()));
+    EXPECT_LT(at("a.jib"), at("b.jib"));
+    EXPECT_LT(at("b.jib"), at("低音.jib"));
+    EXPECT_EQ(std::count(names.begin(), names.end(), "b.jib"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "folder.jib"), 0);
+}
+
+TEST_F(PresetFolders, CreationErrorNamesWhyAFileCannotBeMade)
+{
+    EXPECT_EQ(PresetFile::creation_error(path("fine")), 0);
+    EXPECT_FALSE(fs::exists(path("fine.jib"))) << "the probe is removed";
+    EXPECT_EQ(PresetFile::creation_error(path("no/such/folder/x")), ENOENT);
+    EXPECT_EQ(PresetFile::creation_error(path(std::string(300, 'n'))), ENAMETOOLONG);
+    PresetFile data;
+    ASSERT_EQ(data.write_mode_file(path("kept"), mode_pattern(0)), kFileOk);
+    EXPECT_EQ(PresetFile::creation_error(path("kept")), 0);
+    EXPECT_TRUE(fs::exists(path("kept.jib"))) << "an existing file is left alone";
 }
 
 TEST_F(PresetFolders, LanguageSettingRoundTripsAndIsMinusOneWhenAbsent)

@@ -15,6 +15,7 @@
 #include "gui/controls/design_layout.h"
 #include "gui/controls/offscreen_image.h"
 #include "platform/host.h"
+#include "text/text_row.h"
 
 class QMenu;
 
@@ -29,6 +30,7 @@ class SkinnedComboBox;
 class SkinnedLabel;
 class ChannelWindow;
 class EqWindow;
+class ModesWindow;
 class TestSignals;
 
 // Popup menu commands.
@@ -102,6 +104,8 @@ public:
     SkinnedComboBox* combo(int i) const { return combos_[static_cast<std::size_t>(i)]; }
     SkinnedLabel* title_label() const { return title_; }
     QMenu* open_menu() const { return open_menu_; }
+    // The modes window while it is open (modal), else nullptr.
+    ModesWindow* modes_window() const { return modes_window_; }
     int current_channel() const { return current_channel_; }
     const DesignLayout& layout() const { return layout_; }
     EqWindow* eq_window() const { return eq_; }
@@ -149,6 +153,8 @@ private:
     // main_window_menus.cpp
     void on_button(int i);
     void on_status_clicked();
+    void open_mixer();
+    void open_modes(const text::TextRow& title);
     void show_menu(QMenu* menu, int button);
     void scene_menu();
     void option_menu();
@@ -183,6 +189,7 @@ private:
     bool dragging_ = false;
     QPoint drag_offset_;
     QMenu* open_menu_ = nullptr;
+    ModesWindow* modes_window_ = nullptr;
     FileChooser file_chooser_;
     TestSignals* test_signals_ = nullptr;  // child object, made when the link is attached
 };

@@ -70,8 +70,6 @@ void MainWindow::create_controls()
         b->set_text(QStringLiteral(" "));
         buttons_[static_cast<std::size_t>(i)] = b;
     }
-    // The routing window the Mixer opens is not part of the console yet.
-    buttons_[kMixerButton]->setEnabled(false);
     title_ = new SkinnedLabel(static_cast<int>(msg::kTitleLabel), this);
     title_->setObjectName(QStringLiteral("title"));
     for (int i = 0; i < 3; ++i) {

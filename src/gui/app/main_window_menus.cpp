@@ -11,6 +11,8 @@
 #include "gui/controls/row_text.h"
 #include "gui/windows/about_dialog.h"
 #include "gui/windows/input_volume_dialog.h"
+#include "gui/windows/mixer_window.h"
+#include "gui/windows/modes_window.h"
 #include "gui/windows/noise_gate_dialog.h"
 #include "gui/windows/progress_window.h"  // gui_host.h needs the complete type
 #include "gui/windows/test_signal_dialog.h"
@@ -53,6 +55,7 @@ void MainWindow::on_button(int i)
     case 1: isMaximized() ? showNormal() : showMaximized(); break;
     case 2: close(); break;
     case kStatusButton: on_status_clicked(); break;
+    case kMixerButton: open_mixer(); break;
     case 5: scene_menu(); break;
     case 6: option_menu(); break;
     case 7: {
@@ -81,6 +84,30 @@ void MainWindow::on_status_clicked()
     link_->drop_connection();
 }
 
+// The matrix of the input source the amplifier has now, at the main window's scale; it
+// follows the device's reports while it is open.
+void MainWindow::open_mixer()
+{
+    MixerWindow mixer(link_->state().table, link_->state().table.value(link::slot::kInputSource), this);
+    mixer.resize(mixer.design_size() * layout_.scale_min());
+    connect(this, &MainWindow::link_event, &mixer, &MixerWindow::on_link_event);
+    mixer.exec();
+}
+
+// The stored modes and the mode files, titled by the command that opened the window.
+void MainWindow::open_modes(const text::TextRow& title)
+{
+    ModesWindow modes(*link_, row_text(title), this);
+    modes.resize(static_cast<int>(ModesWindow::kDesignWidth * layout_.scale_x()),
+                 static_cast<int>(ModesWindow::kDesignHeight * layout_.scale_y()));
+    modes.set_message_box([this](const QString& text, const QString& caption, platform::Buttons buttons) {
+        return message_box(text, caption, buttons);
+    });
+    modes_window_ = &modes;
+    modes.exec();
+    modes_window_ = nullptr;
+}
+
 void MainWindow::show_menu(QMenu* menu, int button)
 {
     QWidget* b = buttons_[static_cast<std::size_t>(button)];
@@ -102,12 +129,8 @@ void MainWindow::scene_menu()
         {&text::kLoadSceneFile, cmd::kLoadModeFile},     {&text::kSaveSceneFile, cmd::kSaveModeFile},
         {&text::kLoadMachineScene, cmd::kLoadSceneFile}, {&text::kSaveMachineScene, cmd::kSaveSceneFile},
     };
-    for (const auto& [row, id] : items) {
-        QAction* a = add_command(menu, row_text(*row), id);
-        // The modes window that these two open is not part of the console yet.
-        if (id == cmd::kLoadPreset || id == cmd::kSavePreset)
-            a->setEnabled(false);
-    }
+    for (const auto& [row, id] : items)
+        add_command(menu, row_text(*row), id);
     show_menu(menu, 5);
 }
 
@@ -141,6 +164,8 @@ bool MainWindow::on_command(int id)
             return true;
         }
     switch (id) {
+    case cmd::kLoadPreset: open_modes(text::kLoadMachinePreset); return true;
+    case cmd::kSavePreset: open_modes(text::kSaveMachinePreset); return true;
     case cmd::kFactoryReset: factory_reset(); return true;
     case cmd::kNoiseGate: {
         NoiseGateDialog gate(link_->state().table, this);

@@ -194,13 +194,6 @@ int input_entry_for_value(int value)
     return -1;
 }
 
-MixerInputs mixer_inputs(int v)
-{
-    if (v == 1 || v == 4) return {2, 0};
-    if (v == 2 || v == 5 || v == 6 || v == 7) return {8, 6};
-    return {4, 0};
-}
-
 void write_default_band_frequencies(link::ParamTable& table)
 {
     for (int c = 0; c < link::kOutputChannels; ++c)

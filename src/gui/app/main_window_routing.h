@@ -89,14 +89,6 @@ inline constexpr int kInputSourceValues[4] = {1, 2, 3, 7};
 // The entry showing value, or -1 when no entry does.
 int input_entry_for_value(int value);
 
-// Mixer window (input count, first visible input) for the value of the input-source slot.
-struct MixerInputs {
-    int count;
-    int first;
-    bool operator==(const MixerInputs&) const = default;
-};
-MixerInputs mixer_inputs(int input_source);
-
 // Band frequency slots of the six outputs take the default centres (values only), in the
 // slots' band frequency encoding.
 void write_default_band_frequencies(link::ParamTable& table);

@@ -198,6 +198,7 @@ const std::map<int, Entry>& table()
                                      [](int n) { return draw_combo_strip(n - kComboSkinBase); }};
         t[kGraphBackground] = {{925, 202}, [](int) { return draw_graph_background(); }};
         t[kRouteCell] = {{118, 65}, [](int) { return draw_route_cell(); }};
+        t[kRouteSwitch] = {{136, 20}, [](int) { return draw_button_strip(34, 20, kPowerGlyph); }};
         const QSize fader[8] = {{18, 98}, {40, 114}, {64, 114}, {15, 97}, {38, 122}, {131, 22}, {79, 137}, {22, 181}};
         for (int k = 0; k < 8; ++k) {
             const QSize cells = k == 5 ? QSize(fader[k].width(), fader[k].height() * 5)

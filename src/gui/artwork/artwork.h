@@ -24,11 +24,12 @@
 // |        |            | 109 x 24, 73 x 19): 2 frames (normal, focused); 153 equals 142 |
 // | 174    | 925 x 202  | response graph background (plot surface, no grid: the graph draws its own) |
 // | 181    | 118 x 65   | routing window cell background |
+// | 182    | 136 x 20   | routing cell on/off switch: 4 frames of 34 x 20 with a power glyph |
 // | 190+k  | 5w x h     | fader skin k = 0..7 (w x h of the skin: 18 x 98, 40 x 114, 64 x 114, 15 x 97,
 // |        |            | 38 x 122, 131 x 22, 79 x 137, 22 x 181); 193 equals 133 |
 // | 198    | 144 x 48   | knob: 3 frames of 48 x 48 (normal, focused, disabled), pointer at 12 o'clock |
 //
-// Button strips (143..148): frame 0 state 0/1 (off), frame 1 state 2 (on), frame 2 a
+// Button strips (143..148, 182): frame 0 state 0/1 (off), frame 1 state 2 (on), frame 2 a
 // translucent hover glow laid over the frame shown, frame 3 disabled.
 //
 // Fader skins (133, 190..197): five cells of the skin's native size, left to right for the
@@ -62,6 +63,7 @@ inline constexpr int kBandPassSwitch = 149;
 inline constexpr int kComboSkinBase = 150;  // + style 0..4
 inline constexpr int kGraphBackground = 174;
 inline constexpr int kRouteCell = 181;
+inline constexpr int kRouteSwitch = 182;
 inline constexpr int kFaderSkinBase = 190;  // + skin 0..7
 inline constexpr int kKnobSkin = 198;
 

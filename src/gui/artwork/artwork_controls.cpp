@@ -58,6 +58,10 @@ void draw_glyph(QPainter& p, const QRectF& f, int glyph, bool on)
         }
         break;
     }
+    case kPowerGlyph:  // a ring open at the top with a bar through the gap
+        p.drawArc(QRectF(c.x() - 1.5 * s, c.y() - 1.4 * s, 3 * s, 3 * s), 120 * 16, 300 * 16);
+        p.drawLine(c + QPointF(0, -1.9 * s), c + QPointF(0, -0.2 * s));
+        break;
     default:
         break;
     }

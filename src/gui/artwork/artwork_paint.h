@@ -40,6 +40,6 @@ QImage draw_knob_strip();
 QImage draw_icon(int size);
 
 // Glyph codes for draw_button_strip.
-enum Glyph { kNoGlyph, kCloseGlyph, kMaximiseGlyph, kMinimiseGlyph, kSpeakerGlyph };
+enum Glyph { kNoGlyph, kCloseGlyph, kMaximiseGlyph, kMinimiseGlyph, kSpeakerGlyph, kPowerGlyph };
 
 }  // namespace qrt::gui::art

@@ -151,15 +151,6 @@ TEST(MainWindowRefresh, ReportedSlotsReachTheirControls)
     }
 }
 
-TEST(MainWindowMixer, InputSourceChoosesTheRoutingInputs)
-{
-    struct Case { int source; MixerInputs inputs; } cases[] = {
-        {1, {2, 0}}, {4, {2, 0}}, {2, {8, 6}}, {5, {8, 6}}, {6, {8, 6}}, {7, {8, 6}}, {3, {4, 0}}, {0, {4, 0}}, {99, {4, 0}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(mixer_inputs(c.source), c.inputs) << "slot 1554 = " << c.source;
-}
-
 TEST_F(MainWindowTable, DefaultBandCentresUseTheFrequencyEncodingWithoutPending)
 {
     write_default_band_frequencies(*table);
