@@ -245,12 +245,19 @@ void Fader::wheelEvent(QWheelEvent* e)
     e->accept();
 }
 
+// Up and Down step; a horizontal fader also steps with Right and Left. Page keys move ten
+// steps and Home and End go to the ends, as in any slider.
 void Fader::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Up)
+    const int key = e->key();
+    if (key == Qt::Key_Up || (!vertical_ && key == Qt::Key_Right))
         step_up();
-    else if (e->key() == Qt::Key_Down)
+    else if (key == Qt::Key_Down || (!vertical_ && key == Qt::Key_Left))
         step_down();
+    else if ((key == Qt::Key_PageUp || key == Qt::Key_PageDown) && input_allowed())
+        apply_user_value(value_ + (key == Qt::Key_PageUp ? 10 : -10) * step_);
+    else if ((key == Qt::Key_Home || key == Qt::Key_End) && input_allowed())
+        apply_user_value(key == Qt::Key_Home ? minimum_ : maximum_);
     else
         return QWidget::keyPressEvent(e);
     e->accept();

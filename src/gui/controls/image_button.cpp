@@ -5,6 +5,7 @@
 #include "gui/controls/control_notify.h"
 #include "gui/controls/offscreen_image.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -158,6 +159,29 @@ void ImageButton::click()
         set_state(1);
     update();
     post_notify();
+}
+
+void ImageButton::set_keyboard_reachable(bool on)
+{
+    setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void ImageButton::keyPressEvent(QKeyEvent* e)
+{
+    const int key = e->key();
+    if (hasFocus() && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+// The hover glow marks the button that has the keyboard focus.
+void ImageButton::focusInEvent(QFocusEvent* e)
+{
+    if (input_allowed())
+        set_hover(true);
+    QWidget::focusInEvent(e);
 }
 
 void ImageButton::post_notify()

@@ -35,6 +35,8 @@ public:
     // What a mouse click does: a toggle switches state, then the window is notified.
     // Nothing while the button is disabled or hidden.
     void click();
+    // Lets Tab reach the button and Space or Enter click it while it has the focus.
+    void set_keyboard_reachable(bool on);
 
     QString text() const { return text_; }
     int state() const { return state_; }
@@ -59,6 +61,8 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
     void leaveEvent(QEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void changeEvent(QEvent* e) override;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <QAccessibleEditableTextInterface>
 #include <QAccessibleValueInterface>
 #include <QLineEdit>
 #include <QTest>
@@ -217,7 +216,8 @@ TEST_F(MixerWindowTest, CellsAreNamedAndUsableThroughAccessibility)
     EXPECT_TRUE(sw->state().checkable);
     EXPECT_FALSE(sw->state().checked);
     EXPECT_EQ(fader->role(), QAccessible::Slider);
-    EXPECT_EQ(edit->role(), QAccessible::EditableText);
+    EXPECT_EQ(edit->role(), QAccessible::SpinBox);
+    EXPECT_TRUE(edit->state().editable);
 
     sw->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     QCoreApplication::processEvents();
@@ -229,7 +229,7 @@ TEST_F(MixerWindowTest, CellsAreNamedAndUsableThroughAccessibility)
     EXPECT_EQ(edit->text(QAccessible::Value), QStringLiteral("40"));
     EXPECT_EQ(fader->valueInterface()->maximumValue().toInt(), 100);
 
-    edit->editableTextInterface()->replaceText(0, edit->textInterface()->characterCount(), QStringLiteral("7"));
+    edit->setText(QAccessible::Value, QStringLiteral("7"));
     EXPECT_EQ(value(slot), 7 * 256 + 1);
     EXPECT_EQ(fader->valueInterface()->currentValue().toInt(), 7);
 }
