@@ -14,6 +14,7 @@
 #include "gui/app/window_messages.h"
 #include "gui/controls/delay_diagram.h"
 #include "gui/controls/fader.h"
+#include "gui/controls/focus_keys.h"
 #include "gui/controls/image_button.h"
 #include "gui/controls/row_text.h"
 #include "gui/controls/skinned_combo_box.h"
@@ -380,15 +381,9 @@ bool ChannelWindow::eventFilter(QObject* watched, QEvent* e)
             if (focus_edit(i)->line_edit() == watched)
                 focus_index_ = i;
     }
-    if (e->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent*>(e)->key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Right: return step_focus(+1);
-        case Qt::Key_Backtab:
-        case Qt::Key_Left: return step_focus(-1);
-        default: break;
-        }
-    }
+    if (e->type() == QEvent::KeyPress)
+        if (const int step = focus_step(*static_cast<QKeyEvent*>(e)))
+            return step_focus(step);
     return QWidget::eventFilter(watched, e);
 }
 

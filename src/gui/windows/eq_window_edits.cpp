@@ -15,6 +15,7 @@
 #include "gui/app/message_layer.h"
 #include "gui/app/window_messages.h"
 #include "gui/controls/fader.h"
+#include "gui/controls/focus_keys.h"
 #include "gui/controls/image_button.h"
 #include "gui/controls/response_graph.h"
 #include "gui/controls/row_text.h"
@@ -376,16 +377,9 @@ bool EqWindow::eventFilter(QObject* watched, QEvent* e)
             }
         }
     }
-    if (e->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(e);
-        switch (key->key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Right: return step_focus(+1);
-        case Qt::Key_Backtab:
-        case Qt::Key_Left: return step_focus(-1);
-        default: break;
-        }
-    }
+    if (e->type() == QEvent::KeyPress)
+        if (const int step = focus_step(*static_cast<QKeyEvent*>(e)))
+            return step_focus(step);
     return QWidget::eventFilter(watched, e);
 }
 

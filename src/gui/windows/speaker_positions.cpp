@@ -1,6 +1,7 @@
 // Speaker position names, exclusions, the menu tree and the settings file.
 #include "gui/windows/speaker_positions.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/settings.h"
@@ -109,8 +110,9 @@ void SpeakerPositions::load()
 {
     codes_.fill(kNone);
     for (int output = 0; output < link::kOutputChannels; ++output) {
-        const int code = platform::read_setting_number(kSettingsBase, key_of(output), kNone);
-        assign(output, code);  // refuses what a hand-edited file got wrong
+        // A negative answer sends the read on to the per-user folder when the program's has none.
+        const int code = platform::read_setting_number(kSettingsBase, key_of(output), -1);
+        assign(output, std::max(code, kNone));  // refuses what a hand-edited file got wrong
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <vector>
@@ -31,6 +32,7 @@
 #include "link/item_codes.h"
 #include "link/param_table.h"
 #include "link/slot_space.h"
+#include "platform/settings.h"
 #include "text/language.h"
 
 namespace qrt::gui {
@@ -433,6 +435,25 @@ TEST(SpeakerPositions, Exclusions)
     EXPECT_TRUE(p.assign(1, 0));
     EXPECT_TRUE(p.assign(0, 6)) << "an output's own position stays available to it";
     EXPECT_FALSE(p.assign(2, 25));
+}
+
+TEST(SpeakerPositions, ReadFromThePerUserFolderAndCheckedOnTheWay)
+{
+    // Where the program's folder holds none (an installed program cannot write there).
+    const std::string program_file = platform::program_folder() + "FileData/SpeakerPositions.ini";
+    std::remove(program_file.c_str());
+    const std::string user_file = platform::fallback_folder() + "SpeakerPositions.ini";
+    ASSERT_TRUE(platform::create_folder(platform::fallback_folder()));
+    const std::pair<const char*, const char*> stored[] = {
+        {"Output1", "99"}, {"Output2", "6"}, {"Output3", "4"}, {"Output4", "-2"}, {"Output5", "x"}, {"Output6", "24"}};
+    for (const auto& [key, value] : stored)
+        ASSERT_TRUE(platform::ini_write(user_file, platform::kApplicationName, key, value));
+    SpeakerPositions p;
+    p.load();
+    const int expected[6] = {0, 6, 0, 0, 0, 24};  // out of range, kept, excluded by FL-Full, bad, bad, kept
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(p.code(k), expected[k]) << k;
+    std::remove(user_file.c_str());
 }
 
 TEST_F(ChannelWindowTest, TabWalksMasterLevelsAndDelaysThenLeaves)
