@@ -66,7 +66,10 @@ ModesWindow::ModesWindow(link::LinkEngine& link, const QString& title, QWidget* 
 {
     setObjectName(QStringLiteral("ModesWindow"));
     setWindowTitle(title);
-    setStyleSheet(tool_window_style());
+    // The group captions sit on the frame's top edge, clear of the lists.
+    setStyleSheet(tool_window_style() +
+                  QStringLiteral("QGroupBox{margin-top:10px;padding-top:6px;}"
+                                 "QGroupBox::title{subcontrol-origin:margin;left:8px;padding:0 4px;color:#c8d0d8;}"));
     device_group_ = new QGroupBox(this);
     pc_group_ = new QGroupBox(this);
     device_list_ = make_list(device_group_, kDeviceList);
@@ -101,6 +104,7 @@ QTableWidget* ModesWindow::make_list(QGroupBox* group, int id)
     list->horizontalHeader()->setStretchLastSection(true);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     list->installEventFilter(this);
+    list->viewport()->installEventFilter(this);  // its size sets the columns
     connect(list, &QWidget::customContextMenuRequested, this, [this, list](QPoint at) {
         int row = list->rowAt(at.y());
         if (row < 0)
@@ -159,13 +163,13 @@ void ModesWindow::layout_controls()
 
 bool ModesWindow::eventFilter(QObject* watched, QEvent* e)
 {
-    auto* list = qobject_cast<QTableWidget*>(watched);
-    if (!list)
-        return QDialog::eventFilter(watched, e);
-    if (e->type() == QEvent::Resize)
+    if (e->type() == QEvent::Resize && (watched == device_list_->viewport() || watched == pc_list_->viewport())) {
         layout_controls();
-    if (e->type() != QEvent::KeyPress)
         return false;
+    }
+    auto* list = qobject_cast<QTableWidget*>(watched);
+    if (!list || e->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, e);
     const auto* key = static_cast<QKeyEvent*>(e);
     const bool menu_key =
         key->key() == Qt::Key_Menu || (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
