@@ -215,25 +215,23 @@ void DelayDiagram::paint_point(QPainter& p) const
     p.drawEllipse(c, r, r);
 }
 
+// The still parts come from the cached base; only the curves and the point are drawn anew.
 void DelayDiagram::paintEvent(QPaintEvent*)
 {
     if (base_.size() != size())
         compose_base();
-    QImage frame = base_;
-    {
-        QPainter p(&frame);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setClipRect(area());  // the curves belong to the cabin
-        paint_curves(p);
-        p.setClipRect(rect());
-        paint_point(p);
-        if (hasFocus()) {
-            p.setPen(QPen(QColor::fromRgba(kCabinEdge), 1, Qt::DotLine));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
-        }
+    QPainter p(this);
+    p.drawImage(0, 0, base_);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setClipRect(area());  // the curves belong to the cabin
+    paint_curves(p);
+    p.setClipRect(rect());
+    paint_point(p);
+    if (hasFocus()) {
+        p.setPen(QPen(QColor::fromRgba(kCabinEdge), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     }
-    QPainter(this).drawImage(0, 0, frame);
 }
 
 }  // namespace qrt::gui
