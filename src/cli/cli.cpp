@@ -25,7 +25,7 @@ constexpr const char* kUsage =
     "                                 CSV of a channel's crossover and EQ response in dB\n"
     "\n"
     "Amplifier commands (transport: --hid (default), --serial PORT, --tcp HOST[:PORT],\n"
-    "--simulate; --timeout SECONDS to connect, default 10):\n"
+    "--simulate; --timeout SECONDS for the amplifier to answer, default 10, 20 over TCP):\n"
     "  devices                        matching USB HID devices and serial ports\n"
     "  read                           full read-back as JSON\n"
     "  get SLOT... | set SLOT=VALUE...\n"

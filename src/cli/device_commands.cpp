@@ -1,6 +1,7 @@
 // qrt812 commands that talk to the amplifier: read, get, set, files, modes, jobs, upgrade.
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <ostream>
 #include <stdexcept>
 
@@ -18,12 +19,8 @@
 namespace qrt::cli {
 
 using json = nlohmann::json;
-using std::chrono::seconds;
 
 namespace {
-
-constexpr seconds kShortJob{60};
-constexpr seconds kLongJob{600};  // whole-machine transfers and firmware upgrades
 
 void expect_count(const std::vector<std::string>& args, std::size_t lo, std::size_t hi, const char* usage)
 {
@@ -48,16 +45,34 @@ void expect_message(const std::vector<std::string>& shown, const text::TextRow& 
         throw ReportedFailure{};
 }
 
+// A stored-mode job succeeds when it showed no failure and the amplifier confirmed the
+// result for the mode asked for.
+void expect_confirmed(DeviceSession& d, int mode)
+{
+    const link::ModeJobOutcome outcome = d.link().last_mode_job();
+    if (!outcome.confirmed || outcome.mode != mode)
+        throw std::runtime_error("the amplifier did not confirm the operation on mode " + std::to_string(mode));
+}
+
 int slot_arg(const std::string& s) { return static_cast<int>(parse_int(s, 0, link::kSlotCount - 1, "slot")); }
 int mode_arg(const std::string& s) { return static_cast<int>(parse_int(s, 1, 8, "mode")); }
 
-void set_mode_register(DeviceSession& d, int mode)
+// The console reads nothing of a protected active mode; neither does the command line.
+// The read-back has said so unless the protection became known after it.
+void refuse_protected_mode(DeviceSession& d)
 {
-    d.state().table[link::slot::kModeRegister].value.store(static_cast<std::uint16_t>(mode));
+    if (d.state().protection.active_mode_protected.load() == 0)
+        return;
+    const std::string text = text::tr(text::kEncryptedModeUnreadable);
+    const auto shown = d.host().messages();
+    if (std::find(shown.begin(), shown.end(), text) == shown.end())
+        d.host().message_box(text, {}, platform::Buttons::Ok);
+    throw ReportedFailure{};
 }
 
 int cmd_read(DeviceSession& d, std::ostream& out)
 {
+    refuse_protected_mode(d);
     json doc;
     doc["device_type"] = d.state().identity.device_type.load();
     doc["active_mode"] = d.state().table.value(link::slot::kActiveMode);
@@ -71,32 +86,49 @@ int cmd_read(DeviceSession& d, std::ostream& out)
 
 int cmd_get(DeviceSession& d, const std::vector<std::string>& args, std::ostream& out)
 {
+    refuse_protected_mode(d);
     for (const auto& a : args)
         out << slot_arg(a) << "=" << d.state().table.value(slot_arg(a)) << "\n";
     return 0;
 }
 
-std::vector<std::pair<int, int>> parse_assignments(const std::vector<std::string>& args)
+// Slots that `set` cannot write, and why; empty for the others.
+std::string unsettable_reason(int slot)
 {
-    std::vector<std::pair<int, int>> out;
+    if (link::is_read_only_slot(slot))
+        return slot == link::slot::kActiveMode ? "the active mode, which only a recall changes (use recall)"
+                                               : "read-only: the amplifier reports it";
+    if (slot == link::slot::kModeRegister)
+        return "the mode register, which the mode commands drive (use recall, rename or delete-mode)";
+    if (slot == link::slot::kDeviceAction)
+        return "the device action register (use delete-mode or factory-reset)";
+    return {};
+}
+
+// SLOT=VALUE in the order given; a slot given twice takes its last value.
+std::map<int, int> parse_assignments(const std::vector<std::string>& args)
+{
+    std::map<int, int> out;
     for (const auto& a : args) {
         const auto eq = a.find('=');
         if (eq == std::string::npos)
             throw UsageError{"set: expected SLOT=VALUE, not '" + a + "'"};
-        out.emplace_back(slot_arg(a.substr(0, eq)), static_cast<int>(parse_int(a.substr(eq + 1), 0, 65535, "value")));
+        const int slot = slot_arg(a.substr(0, eq));
+        if (const std::string why = unsettable_reason(slot); !why.empty())
+            throw UsageError{"set: slot " + std::to_string(slot) + " is " + why};
+        out[slot] = static_cast<int>(parse_int(a.substr(eq + 1), 0, 65535, "value"));
     }
     return out;
 }
 
-int cmd_set(DeviceSession& d, const std::vector<std::pair<int, int>>& assignments, std::ostream& out)
+int cmd_set(DeviceSession& d, const std::map<int, int>& assignments, std::ostream& out)
 {
     std::vector<int> slots;
     for (const auto& [slot, value] : assignments) {
         d.state().table.write_value(slot, static_cast<std::uint16_t>(value));
         slots.push_back(slot);
     }
-    if (!d.wait_acknowledged(slots, kShortJob))
-        throw std::runtime_error("the amplifier did not acknowledge every value");
+    d.confirm_written(slots);
     std::vector<std::string> wrong;
     for (const auto& [slot, value] : assignments)
         if (d.state().table.value(slot) != value)
@@ -122,14 +154,16 @@ int cmd_modes(DeviceSession& d, std::ostream& out)
     return 0;
 }
 
+void check_mode_name(const std::string& name)
+{
+    if (name.empty() || name.size() > static_cast<std::size_t>(link::kStoredNameBytes))
+        throw UsageError{"rename: a name of 1 to " + std::to_string(link::kStoredNameBytes) + " bytes"};
+}
+
 int cmd_rename(DeviceSession& d, int mode, const std::string& name)
 {
-    if (name.empty() || name.size() > 20)
-        throw UsageError{"rename: a name of 1 to 20 bytes"};
-    for (std::size_t i = 0; i < d.state().last_mode_name.size(); ++i)
-        d.state().last_mode_name[i].store(i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
-    set_mode_register(d, mode);
-    expect_message(d.run_job(link::job::kStoreModeName, kShortJob), text::kSaveSucceeded);
+    expect_message(d.run_mode_job(link::job::kStoreModeName, {mode, name}), text::kSaveSucceeded);
+    expect_confirmed(d, mode);
     return 0;
 }
 
@@ -150,7 +184,7 @@ int cmd_upgrade(DeviceSession& d, int kind, const std::string& package)
     link::JobParameters p = d.link().job_parameters();
     p.package_path[static_cast<std::size_t>(kind)] = package;
     d.link().set_job_parameters(p);
-    expect_message(d.run_job(upgrade_job_for(kind), kLongJob), text::kUpgradeSucceeded);
+    expect_message(d.run_job(upgrade_job_for(kind)), text::kUpgradeSucceeded);
     return 0;
 }
 
@@ -159,14 +193,18 @@ int cmd_upgrade(DeviceSession& d, int kind, const std::string& package)
 constexpr const char* kDeviceUsage =
     "Device commands: qrt812 [TRANSPORT] [--timeout S] [--lang zh-CN|zh-TW|en] COMMAND ...\n"
     "  TRANSPORT: --hid (default), --serial PORT, --tcp HOST[:PORT], --simulate\n"
+    "  --timeout S             seconds for the amplifier to answer (default 10, 20 over TCP)\n"
     "  devices                 list matching USB HID devices and serial ports\n"
     "  read                    JSON {device_type, active_mode, values[1934]} of a full read-back\n"
     "  get SLOT...             values of slots as SLOT=VALUE lines\n"
-    "  set SLOT=VALUE...       write slots; succeeds when the amplifier acknowledged every value\n"
+    "  set SLOT=VALUE...       write slots; succeeds when the amplifier reports every value back\n"
+    "                          (a slot given twice takes its last value)\n"
     "  save FILE.jib | load FILE.jib\n"
     "  scene save FILE.jis | scene load FILE.jis\n"
     "  modes | recall N | rename N NAME | delete-mode N | factory-reset --yes\n"
-    "  upgrade KIND PACKAGE    firmware package of kind 1..5\n";
+    "  upgrade KIND PACKAGE    firmware package of kind 1..5\n"
+    "A protected active mode is not read (read, get, save). Once the amplifier answered,\n"
+    "a command waits as long as the work progresses.\n";
 
 int run_device_command(const std::string& command, std::vector<std::string> args, std::ostream& out,
                        std::ostream& err)
@@ -177,7 +215,7 @@ int run_device_command(const std::string& command, std::vector<std::string> args
     }
     const ConnectOptions options = take_connect_options(args);
     // Validate everything before connecting, so a typo costs no connection time.
-    std::vector<std::pair<int, int>> assignments;
+    std::map<int, int> assignments;
     if (command == "read" || command == "modes")
         expect_count(args, 0, 0, command.c_str());
     else if (command == "get")
@@ -191,7 +229,7 @@ int run_device_command(const std::string& command, std::vector<std::string> args
     else if (command == "recall" || command == "delete-mode")
         expect_count(args, 1, 1, "recall|delete-mode N"), mode_arg(args[0]);
     else if (command == "rename")
-        expect_count(args, 2, 2, "rename N NAME"), mode_arg(args[0]);
+        expect_count(args, 2, 2, "rename N NAME"), mode_arg(args[0]), check_mode_name(args[1]);
     else if (command == "factory-reset") {
         if (args.size() != 1 || args[0] != "--yes")
             throw UsageError{"factory-reset restores every setting of the amplifier: confirm with --yes"};
@@ -214,31 +252,33 @@ int run_device_command(const std::string& command, std::vector<std::string> args
         return cmd_modes(d, out);
     if (command == "save" || command == "load") {
         set_file(d, args[0]);
-        expect_silent(d.run_job(command == "save" ? link::job::kSaveModeFile : link::job::kLoadModeFile, kLongJob));
+        expect_silent(d.run_job(command == "save" ? link::job::kSaveModeFile : link::job::kLoadModeFile));
         return 0;
     }
     if (command == "scene") {
         set_file(d, args[1]);
         if (args[0] == "save")
-            expect_message(d.run_job(link::job::kSaveScene, kLongJob), text::link_messages::kMachineSceneSaved);
+            expect_message(d.run_job(link::job::kSaveScene), text::link_messages::kMachineSceneSaved);
         else
-            expect_message(d.run_job(link::job::kLoadScene, kLongJob), text::link_messages::kMachineSceneLoaded);
+            expect_message(d.run_job(link::job::kLoadScene), text::link_messages::kMachineSceneLoaded);
         return 0;
     }
     if (command == "recall") {
-        set_mode_register(d, mode_arg(args[0]));
-        expect_silent(d.run_job(link::job::kRecallMode, kShortJob));
+        const int mode = mode_arg(args[0]);
+        expect_silent(d.run_mode_job(link::job::kRecallMode, {mode, {}}));
+        expect_confirmed(d, mode);
         return 0;
     }
     if (command == "rename")
         return cmd_rename(d, mode_arg(args[0]), args[1]);
     if (command == "delete-mode") {
-        set_mode_register(d, mode_arg(args[0]));
-        expect_message(d.run_job(link::job::kDeleteMode, kShortJob), text::kDeleteSucceeded);
+        const int mode = mode_arg(args[0]);
+        expect_message(d.run_mode_job(link::job::kDeleteMode, {mode, {}}), text::kDeleteSucceeded);
+        expect_confirmed(d, mode);
         return 0;
     }
     if (command == "factory-reset") {
-        expect_silent(d.run_job(link::job::kFactoryReset, kShortJob));
+        expect_silent(d.run_job(link::job::kFactoryReset));
         return 0;
     }
     return cmd_upgrade(d, static_cast<int>(parse_int(args[0], 1, 5, "KIND")), args[1]);

@@ -18,7 +18,29 @@
 namespace qrt::cli {
 
 namespace {
+
 constexpr int kPollMs = 20;
+constexpr int kConnected = link::linkmsg::kConnected;
+constexpr int kDisconnected = link::linkmsg::kDisconnected;
+// A read request whose answer got lost is repeated as often as the link repeats a write.
+constexpr int kReadRounds = 11;
+
+std::string slot_list(const std::vector<int>& slots)
+{
+    std::string text;
+    for (std::size_t i = 0; i < slots.size() && i < 5; ++i)
+        text += (i ? ", " : "") + std::to_string(slots[i]);
+    if (slots.size() > 5)
+        text += " and " + std::to_string(slots.size() - 5) + " more";
+    return text;
+}
+
+}  // namespace
+
+int default_connect_timeout(link::TransportKind kind)
+{
+    constexpr int kSeconds = 10;
+    return kSeconds * static_cast<int>(link::timing_for(kind).silence_ms / link::timing_for(link::TransportKind::Hid).silence_ms);
 }
 
 ConnectOptions take_connect_options(std::vector<std::string>& args)
@@ -77,6 +99,8 @@ DeviceSession::DeviceSession(const ConnectOptions& options, CliHost& host)
         engine_->set_transport(std::make_unique<sim::LoopbackTransport>(*simulator_));
         break;
     }
+    if (options_.timeout_seconds <= 0)
+        options_.timeout_seconds = default_connect_timeout(engine_->transport()->kind());
 }
 
 DeviceSession::~DeviceSession()
@@ -88,64 +112,109 @@ void DeviceSession::connect()
 {
     if (!engine_->start())
         throw std::runtime_error("the link could not be started");
-    const bool ready = host_.wait_for(
-        [](const CliHost& h) { return h.connection_state() == 0 && h.refreshes_done() > 0; },
-        options_.timeout_seconds * 1000);
-    if (!ready)
-        throw std::runtime_error("no amplifier answered on " + engine_->transport()->describe() + " within " +
-                                 std::to_string(options_.timeout_seconds) + " s");
-    // Jobs queued before the worker reaches its idle loop are dropped with the refresh.
+    link::Transport& transport = *engine_->transport();
+    // A port the user named that cannot be opened will not open by waiting.
+    const bool named_port = options_.kind == ConnectOptions::Kind::Serial;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options_.timeout_seconds);
-    while (!engine_->in_idle_loop()) {
+    while (!host_.wait_for([](const CliHost& h) { return h.connection_state() == kConnected; }, kPollMs)) {
+        const std::string open_error = transport.open_error();
+        if (named_port && !open_error.empty())
+            throw std::runtime_error(open_error);
         if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("the amplifier stopped answering after connecting");
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+            throw std::runtime_error("no amplifier answered on " + transport.describe() + " within " +
+                                     std::to_string(options_.timeout_seconds) + " s" +
+                                     (open_error.empty() ? "" : " (" + open_error + ")"));
     }
+    // It answered: reading its settings may take long on a slow link, but must progress.
+    // Jobs queued before the worker reaches its idle loop would be dropped with the refresh.
+    wait_progressing([this](const CliHost& h) { return h.refreshes_done() > 0 && engine_->in_idle_loop(); },
+                     [](const CliHost& h) { return h.connection_state() == kDisconnected; },
+                     "its settings were read");
 }
 
-std::vector<std::string> DeviceSession::run_job(int k, std::chrono::seconds timeout)
+void DeviceSession::wait_progressing(const Condition& done, const Condition& lost, const std::string& what)
 {
-    const std::size_t before = host_.message_count();
+    std::uint64_t activity = engine_->activity();
+    auto moved_at = std::chrono::steady_clock::now();
+    bool is_lost = false;
+    while (!host_.wait_for([&](const CliHost& h) { return done(h) || (is_lost = lost(h)); }, kPollMs)) {
+        if (!engine_->is_running())
+            throw std::runtime_error("the link stopped while " + what);
+        const auto now = std::chrono::steady_clock::now();
+        if (engine_->activity() != activity) {
+            activity = engine_->activity();
+            moved_at = now;
+        } else if (now - moved_at > kStallLimit) {
+            throw std::runtime_error("the amplifier stopped answering while " + what);
+        }
+    }
+    if (is_lost && !host_.wait_for(done, 0))
+        throw std::runtime_error("the connection to the amplifier was lost while " + what);
+}
+
+std::vector<std::string> DeviceSession::finish_job(int k, std::uint64_t done_before, std::size_t messages_before)
+{
+    // Neither queued, nor running, nor finished: a lost connection cleared the queue.
+    auto dropped = [&, k](const CliHost&) {
+        return !engine_->job_queued(k) && engine_->running_job() != k && engine_->jobs_completed() == done_before;
+    };
+    wait_progressing([&](const CliHost&) { return engine_->jobs_completed() != done_before; }, dropped,
+                     "the amplifier worked on the command");
+    const auto all = host_.messages();
+    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(messages_before), all.end());
+}
+
+std::vector<std::string> DeviceSession::run_job(int k)
+{
+    const std::size_t messages = host_.message_count();
     const std::uint64_t done = engine_->jobs_completed();
     engine_->queue_job(k);
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (engine_->jobs_completed() == done) {
-        if (std::chrono::steady_clock::now() > deadline)
-            throw std::runtime_error("the operation did not finish in time");
-        if (!engine_->is_running())
-            throw std::runtime_error("the link stopped");
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-    }
-    const auto all = host_.messages();
-    return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    return finish_job(k, done, messages);
 }
 
-bool DeviceSession::wait_acknowledged(const std::vector<int>& slots, std::chrono::seconds timeout)
+std::vector<std::string> DeviceSession::run_mode_job(int k, const link::ModeJobTarget& target)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    auto pending = [&] {
-        for (int s : slots)
-            if (state_->table[s].pending.load() > 0)
-                return true;
-        return false;
-    };
-    while (pending()) {
-        if (std::chrono::steady_clock::now() > deadline || !engine_->is_connected())
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-    }
+    const std::size_t messages = host_.message_count();
+    const std::uint64_t done = engine_->jobs_completed();
+    if (!engine_->queue_mode_job(k, target))
+        throw std::runtime_error("the link refused the job");
+    return finish_job(k, done, messages);
+}
+
+void DeviceSession::confirm_written(const std::vector<int>& slots)
+{
+    // After a lost connection the link reads everything again and forgets what was pending.
+    auto lost = [this](const CliHost&) { return !engine_->is_connected(); };
+    wait_progressing(
+        [&](const CliHost&) {
+            return std::none_of(slots.begin(), slots.end(), [&](int s) { return state_->table[s].pending.load() > 0; });
+        },
+        lost, "the values were written");
+
     // A slot also stops being pending when it was given up: ask the device what it holds.
+    const std::uint32_t round_ms = 2 * link::timing_for(engine_->transport()->kind()).single_wait + 500;
     host_.clear_changed();
-    for (int s : slots)
-        state_->table.request_value(s);
-    for (int s : slots) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const bool arrived = host_.wait_for([s](const CliHost& h) { return h.slot_changed(s); },
-                                            static_cast<int>(std::max<std::int64_t>(0, left.count())));
-        if (!arrived)
-            return false;
+    std::vector<int> missing = slots;
+    for (int round = 0; round < kReadRounds && !missing.empty(); ++round) {
+        for (int s : missing)
+            state_->table.request_value(s);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(round_ms);
+        auto all_arrived = [&](const CliHost& h) {
+            return std::all_of(missing.begin(), missing.end(), [&](int s) { return h.slot_changed(s); });
+        };
+        while (!host_.wait_for(all_arrived, kPollMs) && std::chrono::steady_clock::now() < deadline) {
+            if (!engine_->is_connected() || !engine_->is_running())
+                throw std::runtime_error("the connection to the amplifier was lost while the values were checked");
+        }
+        host_.wait_for(
+            [&](const CliHost& h) {
+                std::erase_if(missing, [&](int s) { return h.slot_changed(s); });
+                return true;
+            },
+            0);
     }
-    return true;
+    if (!missing.empty())
+        throw std::runtime_error("the amplifier did not report slot " + slot_list(missing) + " back");
 }
 
 int run_devices_command(std::ostream& out)

@@ -33,7 +33,8 @@ bool try_mode(const std::vector<std::uint8_t>& bytes, LoadedPreset& p, FileResul
     if (r != presets::kFileOk)
         return false;
     p.kind = PresetKind::Mode;
-    return p.data->mode_count() <= 1 && p.data->mode_value_count() == kValues;
+    // Older firmware wrote fewer values than there are slots.
+    return p.data->mode_count() <= 1 && p.data->mode_value_count() <= kValues;
 }
 
 bool try_scene(const std::vector<std::uint8_t>& bytes, LoadedPreset& p, FileResult& r)
@@ -60,7 +61,8 @@ LoadedPreset load_preset(const std::string& path)
             throw std::runtime_error("'" + path + "' is " + describe(r));
         if (!ok)
             throw std::runtime_error("'" + path + "' is not a " + std::string(want_mode ? "mode" : "scene") +
-                                     " file of " + std::to_string(kValues) + " values per mode");
+                                     " file of " + std::string(want_mode ? "at most " : "") +
+                                     std::to_string(kValues) + " values per mode");
         return p;
     }
     if (try_mode(bytes, p, r) || try_scene(bytes, p, r))

@@ -21,7 +21,8 @@ struct LoadedPreset {
 // as whichever kind it holds. Throws std::runtime_error with a one-line reason.
 LoadedPreset load_preset(const std::string& path);
 
-// Every slot value of mode index (0..7 for a scene, 0 for a mode file).
+// The slot values of mode index (0..7 for a scene, 0 for a mode file), from slot 0: a
+// mode file of older firmware holds fewer than there are slots.
 std::vector<int> mode_values(const LoadedPreset& preset, int mode_index);
 std::string mode_name(const LoadedPreset& preset, int mode_index);
 std::string saved_time_text(const presets::PresetFile& data);

@@ -1,4 +1,5 @@
 // qrt812 response: a channel's summed crossover and EQ response from a mode or scene file.
+#include <algorithm>
 #include <cstdio>
 #include <ostream>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "dsp/channel_elements.h"
 #include "dsp/filter_design.h"
 #include "dsp/response_grid.h"
+#include "link/default_values.h"
 
 namespace qrt::cli {
 
@@ -52,8 +54,12 @@ int run_response_command(const std::vector<std::string>& in, std::ostream& out, 
     if (mode_text && preset.kind == PresetKind::Mode)
         throw UsageError{"response: --mode applies to scene files; '" + args[0] + "' is a mode file"};
 
+    // Slots a short mode file does not hold read as the amplifier's defaults.
+    std::vector<std::uint16_t> slots(link::kDefaultValues.size());
+    std::transform(link::kDefaultValues.begin(), link::kDefaultValues.end(), slots.begin(),
+                   [](std::uint32_t v) { return static_cast<std::uint16_t>(v); });
     const std::vector<int> values = mode_values(preset, mode - 1);
-    std::vector<std::uint16_t> slots(values.begin(), values.end());
+    std::transform(values.begin(), values.end(), slots.begin(), [](int v) { return static_cast<std::uint16_t>(v); });
     const dsp::ElementList elements = dsp::element_list_from_slots(slots.data(), channel);
     const dsp::ResponseGrid grid(width, kUnitHeight);
     std::vector<double> curve(static_cast<std::size_t>(grid.count()));

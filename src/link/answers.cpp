@@ -43,8 +43,10 @@ void handle_identity(DeviceState& s, const Payload& p)
 // Only whole 4-byte entries count: half an entry would store a made-up value.
 void handle_acknowledgements(DeviceState& s, const Payload& p)
 {
-    for (std::size_t k = 0; k + 4 <= p.size(); k += 4)
+    for (std::size_t k = 0; k + 4 <= p.size(); k += 4) {
         s.table.store_acknowledgement(p.word(k), p.word(k + 2));
+        s.markers.write_echo.store(static_cast<std::uint32_t>(p.word(k)) << 16 | p.word(k + 2), std::memory_order_release);
+    }
 }
 
 void handle_values(DeviceState& s, const Payload& p)

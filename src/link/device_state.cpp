@@ -32,6 +32,7 @@ void AnswerMarkers::clear()
     modes_recall.store(0, kRelaxed);
     modes_store.store(0, kRelaxed);
     mode_info_arrived.store(0, kRelaxed);
+    write_echo.store(0, kRelaxed);
 }
 
 void DeviceState::initialise()

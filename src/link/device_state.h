@@ -37,6 +37,9 @@ struct AnswerMarkers {
     std::atomic<std::int32_t> modes_recall{0}; // command 32
     std::atomic<std::int32_t> modes_store{0};  // command 33
     std::atomic<std::uint8_t> mode_info_arrived{0};
+    // The last write entry the device echoed, slot << 16 | value. The device action
+    // writes confirm their own entry by it (factory reset names no table slot at all).
+    std::atomic<std::uint32_t> write_echo{0};
 
     void clear();
 };

@@ -26,7 +26,6 @@ static_assert(PresetFile::kValuesPerMode == kSlotCount);
 namespace msg = text::link_messages;
 
 constexpr auto kRelaxed = std::memory_order_relaxed;
-constexpr int kNameBytesSent = 20;
 constexpr int kRepairPasses = 5;
 constexpr int kModeCompleteReads = kSlotCount - 1;    // a stored mode read with this many slots is whole
 constexpr int kModeCompleteAcks = 1545;    // a stored mode written with this many acknowledged
@@ -121,8 +120,9 @@ void load_mode_file(LinkEngine& link)
     if (!read_loadable_mode_file(link, link.job_parameters().file_name, file, false))
         return;
     const auto& values = file.mode_values();
-    // The last value of the file (slot 1933) is not loaded.
-    const int end = std::min(file.mode_value_count() - 1, kSlotCount - 1);
+    // The last slot (1933) is never loaded; a shorter file from older firmware loads
+    // every value it holds.
+    const int end = std::min(file.mode_value_count(), kSlotCount - 1);
     for (int s = 0; s < end; ++s)
         if (!never_loaded(s))
             link.state().table.write_value(s, static_cast<std::uint16_t>(values[s]));
@@ -284,10 +284,10 @@ bool send_mode_runs(LinkEngine& link, int mode)
 
 void send_mode_name(LinkEngine& link, int mode, const std::vector<std::uint8_t>& name_block)
 {
-    std::array<std::uint8_t, 1 + kNameBytesSent> payload{};
+    std::array<std::uint8_t, 1 + kStoredNameBytes> payload{};
     payload[0] = static_cast<std::uint8_t>(mode);
     const std::size_t from = static_cast<std::size_t>(mode - 1) * PresetFile::kNameEntryLength;
-    for (std::size_t i = 0; i < kNameBytesSent && from + i < name_block.size(); ++i)
+    for (std::size_t i = 0; i < kStoredNameBytes && from + i < name_block.size(); ++i)
         payload[1 + i] = name_block[from + i];
     link.send_and_wait(cmd::kTransferName, payload, link.timing().batch_wait);
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <system_error>
 
@@ -29,10 +30,20 @@ std::array<std::uint8_t, kAlphabetSymbols> take_alphabet(std::span<const std::ui
     return alphabet;
 }
 
-std::uint8_t nibble_of(const std::array<std::uint8_t, kAlphabetSymbols>& alphabet, std::uint8_t symbol)
+constexpr int kNoNibble = -1;
+
+// Nibble of every byte value: its place in the alphabet, or kNoNibble. Empty when the
+// alphabet repeats a symbol, which would make two nibbles one.
+std::optional<std::array<int, 256>> nibble_table(const std::array<std::uint8_t, kAlphabetSymbols>& alphabet)
 {
-    const auto it = std::find(alphabet.begin(), alphabet.end(), symbol);
-    return it == alphabet.end() ? 0 : static_cast<std::uint8_t>(it - alphabet.begin());
+    std::array<int, 256> nibble;
+    nibble.fill(kNoNibble);
+    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+        if (nibble[alphabet[i]] != kNoNibble)
+            return std::nullopt;
+        nibble[alphabet[i]] = static_cast<int>(i);
+    }
+    return nibble;
 }
 
 // 16 pairwise distinct symbols (plus 4 unused ones, as every package carries 20).
@@ -230,13 +241,20 @@ PackageStatus decode_upgrade_package(std::span<const std::uint8_t> file, Upgrade
     const std::size_t length = (file.size() - kPackageImageAt) / 2;
     if (length == 0)
         return PackageStatus::Malformed;
-    const auto alphabet = take_alphabet(file, alphabet_at);
+    // A package that is not written in its own alphabet is damaged or not one at all:
+    // sent, it would put garbage into the device.
+    const auto nibble = nibble_table(take_alphabet(file, alphabet_at));
+    if (!nibble)
+        return PackageStatus::Malformed;
     UpgradePackage package;
     package.kind = file[kPackageKindAt] | file[kPackageKindAt + 1] << 8;
     package.image.resize(length);
     for (std::size_t i = 0; i < length; ++i) {
         const std::size_t at = kPackageImageAt + 2 * i;
-        package.image[i] = static_cast<std::uint8_t>(nibble_of(alphabet, file[at]) << 4 | nibble_of(alphabet, file[at + 1]));
+        const int high = (*nibble)[file[at]], low = (*nibble)[file[at + 1]];
+        if (high == kNoNibble || low == kNoNibble)
+            return PackageStatus::Malformed;
+        package.image[i] = static_cast<std::uint8_t>(high << 4 | low);
     }
     out = std::move(package);
     return PackageStatus::Ok;

@@ -29,8 +29,9 @@ inline constexpr std::size_t kMaxImageBytes = (std::size_t{1} << 24) - kMaxBlock
 enum class PackageStatus {
     Ok,
     CannotOpen,
-    // Too short for the kind, an alphabet that would leave the header, an empty image or
-    // one beyond 24-bit addressing.
+    // Too short for the kind, an alphabet that would leave the header or repeats a
+    // symbol, an image with a symbol outside the alphabet, an empty image or one beyond
+    // 24-bit addressing.
     Malformed,
 };
 
@@ -39,8 +40,7 @@ struct UpgradePackage {
     std::vector<std::uint8_t> image;  // the T decoded bytes
 };
 
-// Decodes a whole package. A symbol missing from the alphabet decodes as nibble 0; an odd
-// trailing byte is ignored. `out` is filled only on Ok.
+// Decodes a whole package; an odd trailing byte is ignored. `out` is filled only on Ok.
 PackageStatus decode_upgrade_package(std::span<const std::uint8_t> file, UpgradePackage& out);
 // Reads and decodes the file at path (UTF-8). CannotOpen when it cannot be read.
 PackageStatus read_upgrade_package(const std::string& path, UpgradePackage& out);

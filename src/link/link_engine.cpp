@@ -2,6 +2,7 @@
 // frame sending with loss detection, and the hooks the parser and transports call.
 #include "link/link_engine.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "link/frame.h"
@@ -16,7 +17,27 @@ namespace {
 constexpr auto kRelaxed = std::memory_order_relaxed;
 constexpr std::uint16_t kHandshakeTypeCode = 0x1002;  // a device reporting this needs no slot 0 check
 constexpr int kHandshakeAttempts = 12;
+constexpr std::uint32_t kQueryWaitMs = 500;
+
+// The mode register's mode and the last name bytes, for a job queued without a target.
+ModeJobTarget target_from_register(const DeviceState& state)
+{
+    ModeJobTarget t;
+    t.mode = state.table.value(slot::kModeRegister) & 0xFF;
+    for (std::size_t i = 0; i < kStoredNameBytes; ++i) {
+        const std::uint8_t b = state.last_mode_name[i].load(kRelaxed);
+        if (b == 0)
+            break;
+        t.name.push_back(static_cast<char>(b));
+    }
+    return t;
+}
 }  // namespace
+
+bool is_mode_job(int k)
+{
+    return k == job::kRecallMode || k == job::kModeInfo || k == job::kStoreModeName || k == job::kDeleteMode;
+}
 
 TimingProfile timing_for(TransportKind kind)
 {
@@ -74,8 +95,10 @@ bool LinkEngine::start()
 
 bool LinkEngine::stop()
 {
-    connected_.store(false, std::memory_order_release);
+    // The run flag first: a worker that sees the connection gone already knows why, and
+    // does not report a failure of its own.
     run_.store(false, std::memory_order_release);
+    connected_.store(false, std::memory_order_release);
     if (transport_)
         transport_->close();
     if (!worker_.joinable())
@@ -94,8 +117,52 @@ bool LinkEngine::stop()
 
 void LinkEngine::queue_job(int k)
 {
-    if (k >= 0 && k < job::kCount)
-        jobs_[k].store(1, std::memory_order_release);
+    if (k < 0 || k >= job::kCount)
+        return;
+    if (is_mode_job(k)) {
+        queue_mode_job(k, target_from_register(state_));
+        return;
+    }
+    jobs_[k].store(1, std::memory_order_release);
+}
+
+bool LinkEngine::queue_mode_job(int k, const ModeJobTarget& target)
+{
+    if (!is_mode_job(k) || target.mode < 1 || target.mode > kModeCount)
+        return false;
+    // Target and flag together: the dispatcher takes both under the same lock.
+    std::lock_guard lock(params_mutex_);
+    queued_targets_[k] = target;
+    jobs_[k].store(1, std::memory_order_release);
+    return true;
+}
+
+ModeJobOutcome LinkEngine::last_mode_job() const
+{
+    std::lock_guard lock(params_mutex_);
+    return last_mode_job_;
+}
+
+void LinkEngine::record_mode_job(const ModeJobOutcome& outcome)
+{
+    std::lock_guard lock(params_mutex_);
+    last_mode_job_ = outcome;
+}
+
+// Clears job k's flag before it runs, so that a window may queue it again meanwhile; a
+// stored-mode job takes the target queued with it. A flag set without a target (only
+// queue_mode_job and queue_job set targets) leaves the job the mode register.
+void LinkEngine::take_job(int k)
+{
+    std::lock_guard lock(params_mutex_);
+    running_job_.store(k, std::memory_order_release);
+    jobs_[k].store(0, std::memory_order_release);
+    if (is_mode_job(k)) {
+        mode_target_ = queued_targets_[k];
+        queued_targets_[k] = {};
+        if (mode_target_.mode == 0)
+            mode_target_ = target_from_register(state_);
+    }
 }
 
 bool LinkEngine::job_queued(int k) const
@@ -131,19 +198,22 @@ void LinkEngine::send_message(int wparam, std::intptr_t lparam)
 
 void LinkEngine::message(const std::string& text, const std::string& caption)
 {
-    host_.message_box(text, caption, platform::Buttons::Ok);
+    if (is_running())
+        host_.message_box(text, caption, platform::Buttons::Ok);
 }
 
 void LinkEngine::progress_show(const std::string& title, double total)
 {
     if (!is_running())
         return;
+    progress_steps_.fetch_add(1, kRelaxed);
     host_.progress_show(title, total);
     host_.progress_set(0);
 }
 
 void LinkEngine::progress_set(double value)
 {
+    progress_steps_.fetch_add(1, kRelaxed);
     host_.progress_set(value);
 }
 
@@ -210,10 +280,36 @@ bool LinkEngine::send_and_wait(std::uint8_t command, std::span<const std::uint8_
     return answered;
 }
 
+bool LinkEngine::send_until(std::uint8_t command, std::span<const std::uint8_t> payload, std::uint32_t ms,
+                            int attempts, const std::function<bool()>& done)
+{
+    for (int attempt = 0; attempt < attempts && !done() && is_running(); ++attempt) {
+        answer_.reset();
+        waiting_.store(1, std::memory_order_release);
+        const std::uint32_t start = clock_.tick_ms();
+        send_frame(command, payload);
+        // Every answer releases the semaphore; one that leaves done() false only ends
+        // this round of the wait, not the attempt.
+        while (!done() && transport_alive() && is_running()) {
+            const std::uint32_t elapsed = clock_.tick_ms() - start;
+            if (elapsed >= ms || !answer_.wait(clock_, ms - elapsed))
+                break;
+        }
+        waiting_.store(0, std::memory_order_release);
+    }
+    return done();
+}
+
+std::uint32_t LinkEngine::query_wait() const
+{
+    return std::max(kQueryWaitMs, timing_.single_wait);
+}
+
 // ---- hooks of the parser and the transports ----
 
 void LinkEngine::on_good_frame()
 {
+    frames_received_.fetch_add(1, kRelaxed);
     miss_count_.store(0, kRelaxed);
     last_receive_.store(clock_.tick_ms(), kRelaxed);
 }
@@ -297,8 +393,14 @@ bool LinkEngine::connection_cycle()
     clock_.sleep_ms(100);
     display_refresh();
     mode_name_refresh(state_.table.value(slot::kActiveMode) & 0xFF);
-    for (int k = 1; k < job::kCount; ++k)
-        jobs_[k].store(0, kRelaxed);
+    {
+        // Jobs queued for the last connection are dropped with their targets.
+        std::lock_guard lock(params_mutex_);
+        for (int k = 1; k < job::kCount; ++k) {
+            jobs_[k].store(0, kRelaxed);
+            queued_targets_[k] = {};
+        }
+    }
     clock_.sleep_ms(100);
 
     idle_.store(true, std::memory_order_release);

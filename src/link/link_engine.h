@@ -11,6 +11,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -75,6 +76,27 @@ struct TimingProfile {
 };
 TimingProfile timing_for(TransportKind kind);
 
+// The jobs that act on one stored mode: recall, mode information, name store, delete.
+bool is_mode_job(int k);
+
+// What a stored-mode job acts on, fixed when the job is queued. Mode information answers
+// rewrite the mode register and the last name bytes at any time (a late answer to an
+// earlier query included), so a job never takes its mode or name from them once queued.
+struct ModeJobTarget {
+    int mode = 0;      // 1..8
+    std::string name;  // name store only: the name, of which the amplifier keeps 20 bytes
+};
+
+// What the last stored-mode job did, and whether the amplifier confirmed the result:
+// recall - it reports the mode as active; mode information - it answered for that mode;
+// name store - it reports the stored name; delete - it reports the mode with an empty
+// name. A job shows its success message only when confirmed.
+struct ModeJobOutcome {
+    int job = 0;
+    int mode = 0;
+    bool confirmed = false;
+};
+
 // Parameters of jobs, set by windows before they raise a job flag.
 struct JobParameters {
     std::string file_name;                       // jobs 1, 2, 11, 18, 19
@@ -102,8 +124,17 @@ public:
 
     // --- what windows use ---
     DeviceState& state() { return state_; }
+    // Queues job k. A stored-mode job queued this way acts on the mode register's mode
+    // (and, for the name store, the last name bytes) as they stand now.
     void queue_job(int k);
+    // Queues stored-mode job k for target.mode (1..8); false, queueing nothing, for any
+    // other job or mode. Queued again before it ran, the job runs once, for the last target.
+    bool queue_mode_job(int k, const ModeJobTarget& target);
     bool job_queued(int k) const;
+    // The job the worker is running (0: none). A job neither queued, nor running, nor
+    // completed was dropped: a lost connection clears the queue.
+    int running_job() const { return running_job_.load(std::memory_order_acquire); }
+    ModeJobOutcome last_mode_job() const;
     void set_paused(bool paused) { pause_.store(paused, std::memory_order_relaxed); }
     // Ends the connected phase: the worker reports (4, 1), connects again and reads
     // everything back (the status button does this when it resumes a paused link).
@@ -126,6 +157,14 @@ public:
     bool send_frame(std::uint8_t command, std::span<const std::uint8_t> payload);
     // Waiting flag, frame, wait up to ms when the transport is alive. true when answered.
     bool send_and_wait(std::uint8_t command, std::span<const std::uint8_t> payload, std::uint32_t ms);
+    // Up to `attempts` sends of the frame, each waiting up to ms until done() holds:
+    // answers that leave done() false (late ones to earlier requests) do not end a wait.
+    // True once done() held.
+    bool send_until(std::uint8_t command, std::span<const std::uint8_t> payload, std::uint32_t ms, int attempts,
+                    const std::function<bool()>& done);
+    // How long a query (mode information, a single slot) waits for its answer: 500 ms,
+    // longer on a transport whose profile allows slower answers.
+    std::uint32_t query_wait() const;
     bool transport_alive() const;
     void sleep(std::uint32_t ms) { clock_.sleep_ms(ms); }
     bool full_read_back();
@@ -134,12 +173,16 @@ public:
     // Sends every pending slot of the table in write batches (batch wait after each),
     // advancing the progress display; used by file loads.
     void send_all_pending();
+    // The target of the stored-mode job being run (worker only).
+    const ModeJobTarget& mode_job_target() const { return mode_target_; }
+    void record_mode_job(const ModeJobOutcome& outcome);
     // Progress helpers that respect the run flag, as every long operation does.
     void progress_show(const std::string& title, double total);
     void progress_set(double value);
     void progress_hide();  // also posts (8, 0)
     void post(int wparam, std::intptr_t lparam);
     void send_message(int wparam, std::intptr_t lparam);
+    // Shown only while the link runs: a failure caused by our own stop is nobody's news.
     void message(const std::string& text, const std::string& caption = {});
     std::atomic<std::int32_t>& job_flag(int k) { return jobs_[k]; }
     // Runs the transport's connect loop again (communication module upgrade).
@@ -150,6 +193,13 @@ public:
     std::uint64_t bytes_sent() const { return bytes_sent_.load(std::memory_order_relaxed); }
     // Jobs the dispatcher has finished since start (a caller waits for this to grow).
     std::uint64_t jobs_completed() const { return jobs_completed_.load(std::memory_order_acquire); }
+    // Grows with every frame sent or received and every progress step: whoever waits on
+    // the link sees it stall when this stops growing, however long the work is.
+    std::uint64_t activity() const
+    {
+        return frames_sent() + frames_received_.load(std::memory_order_relaxed) +
+               progress_steps_.load(std::memory_order_relaxed);
+    }
 
 private:
     // LinkSignals (receive thread)
@@ -187,6 +237,8 @@ private:
     int request_builder(int start, int n, bool use_cursor);
     bool loss_check(std::uint8_t command);
     void run_job(int k);
+    void take_job(int k);
+    void learn_protection();
 
     DeviceState& state_;
     platform::Host& host_;
@@ -214,8 +266,12 @@ private:
     int presence_counter_ = 0;
     bool reconnect_probing_ = false;
 
-    mutable std::mutex params_mutex_;
+    mutable std::mutex params_mutex_;  // params_, mode targets and the last outcome
     JobParameters params_;
+    std::array<ModeJobTarget, job::kCount> queued_targets_{};
+    ModeJobOutcome last_mode_job_;
+    ModeJobTarget mode_target_;  // worker only
+    std::atomic<int> running_job_{0};
 
     std::thread worker_;
     std::mutex done_mutex_;
@@ -225,6 +281,8 @@ private:
     std::atomic<std::uint64_t> frames_sent_{0};
     std::atomic<std::uint64_t> bytes_sent_{0};
     std::atomic<std::uint64_t> jobs_completed_{0};
+    std::atomic<std::uint64_t> frames_received_{0};
+    std::atomic<std::uint64_t> progress_steps_{0};
 };
 
 // Job bodies, each in the file of its kind; the dispatcher calls them on the worker.

@@ -153,11 +153,12 @@ void LinkEngine::run_jobs()
         if (jobs_[k].load(std::memory_order_acquire) < 1)
             continue;
         clock_.sleep_ms(100);
-        jobs_[k].store(0, std::memory_order_release);
+        take_job(k);
         run_job(k);
         if (is_running())
             progress_hide();
         jobs_completed_.fetch_add(1, std::memory_order_acq_rel);
+        running_job_.store(0, std::memory_order_release);
         idle_counter_ = 0;
     }
 }

@@ -16,6 +16,7 @@ constexpr int kBulkChecks = 300;
 constexpr int kRepairPasses = 8;
 constexpr int kRequestBatch = 32;
 constexpr int kRefreshProgressStep = 38;
+constexpr int kQueryAttempts = 3;
 }  // namespace
 
 bool LinkEngine::full_read_back()
@@ -26,6 +27,7 @@ bool LinkEngine::full_read_back()
     }
     const std::uint8_t zero[] = {0};
     send_and_wait(cmd::kDeviceInfo, zero, 500);
+    learn_protection();
     if (state_.protection.active_mode_protected.load(kRelaxed)) {
         message(text::tr(text::kEncryptedModeUnreadable));
         return true;
@@ -77,6 +79,18 @@ bool LinkEngine::full_read_back()
     return true;
 }
 
+// Protection is judged when the active mode's number arrives, against the mask the
+// device information answer brought. Asking for that number before reading refuses a
+// protected mode on the first read-back too, not only once a later one learned it.
+void LinkEngine::learn_protection()
+{
+    const SlotRecord& active = state_.table[slot::kActiveMode];
+    std::vector<std::uint8_t> request;
+    append_read_entry(request, slot::kActiveMode);
+    send_until(cmd::kRead, request, query_wait(), kQueryAttempts,
+               [&] { return active.received.load(std::memory_order_acquire) > 0; });
+}
+
 bool LinkEngine::display_refresh()
 {
     if (!full_read_back())
@@ -102,24 +116,30 @@ bool LinkEngine::display_refresh()
     return true;
 }
 
+// Each query waits for its own mode's answer, as long as the transport's answers may
+// take: an answer that comes after the next query was sent would rewrite the mode
+// register under whatever runs next.
 void LinkEngine::mode_name_refresh(int finish_mode)
 {
-    state_.mode_names.clear_received();
+    auto& names = state_.mode_names;
+    names.clear_received();
     for (int round = 0; round < 3; ++round) {
         for (int m = 1; m <= kModeCount && is_running(); ++m) {
-            if (round > 0 && state_.mode_names.received(m))
+            if (round > 0 && names.received(m))
                 continue;
             const std::uint8_t mode[] = {static_cast<std::uint8_t>(m)};
-            send_and_wait(cmd::kModeInfo, mode, 500);
+            send_until(cmd::kModeInfo, mode, query_wait(), 1, [&] { return names.received(m); });
             clock_.sleep_ms(10);
         }
     }
     if (finish_mode > 0) {
+        names.set_received(finish_mode, false);
         const std::uint8_t mode[] = {static_cast<std::uint8_t>(finish_mode)};
-        send_and_wait(cmd::kModeInfo, mode, 500);
+        send_until(cmd::kModeInfo, mode, query_wait(), 1, [&] { return names.received(finish_mode); });
         clock_.sleep_ms(10);
     }
-    const std::uint8_t active[] = {0x06, 0x1A};
+    std::vector<std::uint8_t> active;
+    append_read_entry(active, slot::kActiveMode);
     send_frame(cmd::kRead, active);
 }
 

@@ -31,6 +31,20 @@ void trim_mode_name(std::uint8_t* bytes, std::size_t size)
     }
 }
 
+std::string stored_mode_name(std::string_view name)
+{
+    std::array<std::uint8_t, kStoredNameBytes> bytes{};
+    std::copy_n(name.begin(), std::min<std::size_t>(name.size(), kStoredNameBytes), bytes.begin());
+    trim_mode_name(bytes.data(), bytes.size());
+    std::string out;
+    for (const auto b : bytes) {
+        if (b == 0)
+            break;
+        out.push_back(static_cast<char>(b));
+    }
+    return out;
+}
+
 void ModeNameTable::store(int index, const std::uint8_t* bytes, std::size_t size)
 {
     if (index < 0 || index >= kModeCount)

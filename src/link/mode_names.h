@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace qrt::link {
 
 inline constexpr int kModeCount = 8;
-inline constexpr int kModeNameBytes = 25;
+inline constexpr int kModeNameBytes = 25;    // a name as mode information answers carry it
+inline constexpr int kStoredNameBytes = 20;  // what the amplifier keeps of a name it is given
 
 // Bytes above 32 and below 240 are printable in a mode name.
 constexpr bool is_name_printable(std::uint8_t b) { return b > 32 && b < 240; }
@@ -18,6 +20,10 @@ constexpr bool is_name_printable(std::uint8_t b) { return b > 32 && b < 240; }
 // Zeroes trailing non-printable bytes, from the end back to the first printable one; the
 // last byte of a double-byte character counts as printable.
 void trim_mode_name(std::uint8_t* bytes, std::size_t size);
+
+// A name as the amplifier keeps it and reports it back: its first 20 bytes, trailing
+// unprintable bytes dropped.
+std::string stored_mode_name(std::string_view name);
 
 class ModeNameTable {
 public:

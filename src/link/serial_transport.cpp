@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "link/serial_ports.h"
@@ -36,18 +37,23 @@ int poll_ms(TransportContext* link, std::uint32_t ms)
 }
 
 // Non-blocking, so that a port without carrier cannot hang open() and a stalled write
-// can time out.
-int open_exclusive(const std::string& path)
+// can time out. On failure -1, and why in `error`.
+int open_exclusive(const std::string& path, std::string& error)
 {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return -1;
-    // TIOCEXCL keeps other openers out; flock also keeps out root and our other instances.
-    if (::ioctl(fd, TIOCEXCL) != 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || !configure_serial_line(fd, kSerialBaud)) {
-        ::close(fd);
+    if (fd < 0) {
+        error = std::strerror(errno);
         return -1;
     }
-    return fd;
+    // TIOCEXCL keeps other openers out; flock also keeps out root and our other instances.
+    if (::ioctl(fd, TIOCEXCL) != 0 || !configure_serial_line(fd, kSerialBaud))
+        error = errno == ENOTTY || errno == EINVAL ? "not a serial port" : std::strerror(errno);
+    else if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        error = errno == EWOULDBLOCK ? "in use by another program" : std::strerror(errno);
+    else
+        return fd;
+    ::close(fd);
+    return -1;
 }
 
 void drain_pipe(int fd)
@@ -123,12 +129,16 @@ bool SerialTransport::open_port(const std::string& path, TransportContext& link)
     close_port();
     if (closed_.load())
         return false;
-    const int fd = open_exclusive(path);
-    if (fd < 0)
+    std::string error;
+    const int fd = open_exclusive(path, error);
+    std::lock_guard lock(mutex_);
+    if (fd < 0) {
+        open_error_ = "cannot open " + path + ": " + error;
         return false;
+    }
+    open_error_.clear();
     if (wake_[0] >= 0)
         drain_pipe(wake_[0]);
-    std::lock_guard lock(mutex_);
     fd_ = fd;
     path_ = path;
     stop_reader_.store(false);
@@ -253,6 +263,12 @@ void SerialTransport::close()
             link->set_connected(false);
         link->wake_waiter();
     }
+}
+
+std::string SerialTransport::open_error() const
+{
+    std::lock_guard lock(mutex_);
+    return open_error_;
 }
 
 std::string SerialTransport::describe() const

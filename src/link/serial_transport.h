@@ -50,6 +50,9 @@ public:
     void close() override;
     // The open port's path; otherwise the configured port, or "serial" when scanning.
     std::string describe() const override;
+    // Why the last port tried could not be opened, with the system's reason ("not a
+    // serial port", "in use by another program"); cleared by an open that succeeds.
+    std::string open_error() const override;
 
 private:
     bool open_port(const std::string& path, TransportContext& link);
@@ -64,9 +67,10 @@ private:
     std::size_t cursor_ = 0;          // connect() only
 
     std::mutex life_mutex_;     // one open or close at a time; the reader never takes it
-    mutable std::mutex mutex_;  // guards fd_, path_ and reader_; held across a write
+    mutable std::mutex mutex_;  // guards fd_, path_, open_error_ and reader_; held across a write
     int fd_ = -1;
     std::string path_;
+    std::string open_error_;
     std::thread reader_;
     int wake_[2] = {-1, -1};  // a pipe that interrupts the reader's poll
     std::atomic<bool> open_{false};

@@ -28,4 +28,8 @@ inline constexpr int kMasterLevelSlots[8] = {12, 13, 18, 19, 14, 15, 16, 17};
 
 inline constexpr unsigned kIdentityReady = 0x0FFF;
 
+// Slots the amplifier reports and no write changes: its identity, and its active mode
+// (recalling a mode changes that).
+constexpr bool is_read_only_slot(int s) { return s == slot::kIdentity || s == slot::kActiveMode; }
+
 }  // namespace qrt::link

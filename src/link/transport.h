@@ -50,6 +50,10 @@ public:
     virtual void close() = 0;
     // For messages: what the transport is connected to, e.g. "/dev/ttyUSB0".
     virtual std::string describe() const = 0;
+    // Why the last attempt to open the connection failed, e.g. "cannot open /dev/ttyUSB0:
+    // No such file or directory"; empty when nothing failed to open (a device that is
+    // there but does not answer is no open error). Safe from any thread.
+    virtual std::string open_error() const { return {}; }
 };
 
 }  // namespace qrt::link

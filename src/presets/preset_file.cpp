@@ -176,10 +176,10 @@ bool values_fit(const ImageHeader& h, std::size_t raw_size)
            crc_offset(h) + static_cast<std::int64_t>(kCrcLength) <= static_cast<std::int64_t>(raw_size);
 }
 
-// The load jobs read every slot of the table from a mode file.
+// Older firmware wrote mode files of fewer values; a load takes the slots they hold.
 bool mode_layout_ok(const ImageHeader& h, std::size_t raw_size)
 {
-    return h.value_count >= PresetFile::kValuesPerMode && values_fit(h, raw_size);
+    return h.value_count >= 1 && values_fit(h, raw_size);
 }
 
 // Each mode is read from index × values-per-mode, so modes must tile the values exactly.

@@ -56,7 +56,8 @@ public:
 
     // Mode file: the first kValuesPerMode values, low 16 bits each.
     FileResult write_mode_file(const std::string& path, std::span<const int> values);
-    // A file with fewer values than slots is corrupt (6): the load jobs read every slot.
+    // Takes the N values the file holds: older firmware wrote fewer than there are
+    // slots, and loads write only those. A file of no values at all is corrupt (6).
     FileResult read_mode_file(const std::string& path);
     // As given, then program folder + "FileData/", then the fallback folder; last code wins.
     FileResult read_mode_file_with_fallback(const std::string& name);

@@ -49,7 +49,7 @@ void DeviceModel::factory_reset()
 // either with a write (a file load would otherwise break the next handshake).
 bool DeviceModel::device_owned(int slot)
 {
-    return slot == link::slot::kIdentity || slot == link::slot::kActiveMode;
+    return link::is_read_only_slot(slot);
 }
 
 void DeviceModel::pin_device_slots()

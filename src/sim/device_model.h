@@ -15,7 +15,7 @@ namespace qrt::sim {
 inline constexpr std::uint16_t kSimDeviceType = 0x0812;
 inline constexpr std::uint8_t kSimInfoA = 0x01;
 inline constexpr std::uint8_t kSimInfoB = 0x00;
-inline constexpr int kNameBytes = 20;  // a stored mode's name as commands 4, 16 and 92 carry it
+inline constexpr int kNameBytes = link::kStoredNameBytes;  // a name as commands 4, 16 and 92 carry it
 
 using SlotValues = std::array<std::uint16_t, link::kSlotCount>;
 using ModeName = std::array<std::uint8_t, kNameBytes>;

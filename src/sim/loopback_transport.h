@@ -18,12 +18,16 @@ namespace qrt::sim {
 
 class LoopbackTransport final : public link::Transport {
 public:
-    explicit LoopbackTransport(SimulatedAmplifier& amplifier) : amplifier_(amplifier) {}
+    // kind: the timing profile the link uses, as if the amplifier sat behind that transport.
+    explicit LoopbackTransport(SimulatedAmplifier& amplifier, link::TransportKind kind = link::TransportKind::Serial)
+        : amplifier_(amplifier), kind_(kind)
+    {
+    }
     ~LoopbackTransport() override { close(); }
     LoopbackTransport(const LoopbackTransport&) = delete;
     LoopbackTransport& operator=(const LoopbackTransport&) = delete;
 
-    link::TransportKind kind() const override { return link::TransportKind::Serial; }
+    link::TransportKind kind() const override { return kind_; }
     // Starts delivery, then probes every 100 ms until the amplifier answers or the run
     // flag drops (then the transport is closed again and false returned). The link must
     // outlive the connection: close() before it goes.
@@ -39,6 +43,7 @@ private:
     void stop_locked();
 
     SimulatedAmplifier& amplifier_;
+    const link::TransportKind kind_;
     std::atomic<bool> alive_{false};
     std::mutex mutex_;                    // queue and stop flag
     std::condition_variable cv_;

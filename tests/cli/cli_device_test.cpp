@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_fixture.h"
+#include "presets/crafted_preset.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -40,6 +41,16 @@ TEST_F(CliDeviceTest, ReadGetAndSet)
         const Result r = run(bad);
         EXPECT_EQ(r.status, 2) << bad << ": " << r.err;
     }
+
+    // Slots a write cannot set are refused before connecting, by number.
+    for (const char* slot : {"0", "1562", "1563", "1566"}) {
+        const Result r = run(std::string("--simulate set 12=1 ") + slot + "=5");
+        EXPECT_EQ(r.status, 2) << slot << ": " << r.err;
+        EXPECT_NE(r.err.find("slot " + std::string(slot) + " is "), std::string::npos) << r.err;
+    }
+    // The last value given for a slot is the one written and checked.
+    const Result twice = run("--simulate set 146=1 146=2");
+    EXPECT_EQ(twice.status, 0) << twice.err;
 }
 
 TEST_F(CliDeviceTest, SaveAFileAndLoadIt)
@@ -69,9 +80,54 @@ TEST_F(CliDeviceTest, ModesRenameAndScene)
     EXPECT_EQ(fs::file_size(path("all.jis")), 63258u);
 }
 
-TEST_F(CliDeviceTest, NoDeviceGivesUpAfterTheTimeout)
+TEST_F(CliDeviceTest, APortThatCannotBeOpenedIsNamedWithTheReason)
 {
-    const Result r = run("--serial " + path("no-such-port") + " --timeout 2 read");
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.err.find("no amplifier answered"), std::string::npos) << r.err;
+    write_text("plain-file", "not a port");
+    const std::pair<std::string, std::string> cases[] = {
+        {path("no-such-port"), "No such file or directory"},
+        {path("plain-file"), "not a serial port"},
+    };
+    for (const auto& [port, reason] : cases) {
+        const Result r = run("--serial " + port + " read");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find("cannot open " + port + ": " + reason), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CliDeviceTest, ASilentAmplifierGivesUpAfterTheTimeout)
+{
+    const qrt::clitest::SimulatorProcess amp({"--silent-after", "0"});
+    ASSERT_FALSE(amp.path().empty());
+    const Result r = run("--serial " + amp.path() + " --timeout 2 read");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no amplifier answered on " + amp.path() + " within 2 s"), std::string::npos) << r.err;
+}
+
+TEST_F(CliDeviceTest, AProtectedActiveModeIsNotRead)
+{
+    const qrt::clitest::SimulatorProcess amp({"--protect"});
+    ASSERT_FALSE(amp.path().empty());
+    for (const std::string command : {"read", "get 12"}) {
+        const Result r = run("--lang en --serial " + amp.path() + " " + command);
+        EXPECT_EQ(r.status, 1) << command;
+        EXPECT_EQ(r.out, "") << command;
+        EXPECT_NE(r.err.find("Unable to read encrypted mode!"), std::string::npos) << command << ": " << r.err;
+    }
+    const Result modes = run("--serial " + amp.path() + " modes");
+    EXPECT_EQ(modes.status, 0) << modes.err;
+}
+
+TEST_F(CliDeviceTest, ShortModeFilesOfOlderFirmwareAreRead)
+{
+    qrt::presets::crafted::Crafted crafted;
+    crafted.value_count = 1000;
+    crafted.values.assign(1000, 7);
+    const auto bytes = qrt::presets::crafted::encode_file(qrt::presets::crafted::craft_raw(crafted));
+    write_text("old.jib", std::string(bytes.begin(), bytes.end()));
+
+    const Result info = run("file info " + path("old.jib"));
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("values per mode: 1000"), std::string::npos) << info.out;
+    const Result response = run("response " + path("old.jib") + " --channel 2 --width 10");
+    EXPECT_EQ(response.status, 0) << response.err;
 }

@@ -8,9 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <csignal>
+#include <poll.h>
+#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char** environ;
 
 namespace qrt::clitest {
 
@@ -29,6 +35,54 @@ inline std::string slurp(const fs::path& p)
     s << in.rdbuf();
     return s.str();
 }
+
+// qrt812-sim serving a pseudo-terminal with the given fault switches, for as long as the
+// object lives: what a user starts beside qrt812 to try it on a bad line.
+class SimulatorProcess {
+public:
+    explicit SimulatorProcess(const std::vector<std::string>& switches)
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> args{QRT812_SIM_EXE, "--pty"};
+        args.insert(args.end(), switches.begin(), switches.end());
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, QRT812_SIM_EXE, &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        // Its first line is the terminal to open.
+        pollfd p{out[0], POLLIN, 0};
+        char ch;
+        while (pid_ > 0 && ::poll(&p, 1, 5000) == 1 && ::read(out[0], &ch, 1) == 1 && ch != '\n')
+            path_ += ch;
+        ::close(out[0]);
+    }
+    ~SimulatorProcess()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    SimulatorProcess(const SimulatorProcess&) = delete;
+    SimulatorProcess& operator=(const SimulatorProcess&) = delete;
+
+    // The pseudo-terminal, empty when the simulator did not start.
+    const std::string& path() const { return path_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string path_;
+};
 
 class CliFixture : public ::testing::Test {
 protected:

@@ -18,6 +18,7 @@
 #include "link/file_jobs.h"
 #include "link/firmware_upgrade.h"
 #include "link/link_engine.h"
+#include "presets/crafted_preset.h"
 #include "presets/preset_file.h"
 #include "recording_host.h"
 #include "sim/loopback_transport.h"
@@ -163,10 +164,11 @@ protected:
         ASSERT_TRUE(amp.load_state(path("amp.json"), &error)) << error;
     }
 
-    void connect()
+    // kind: the timing profile of the line the amplifier sits behind.
+    void connect(TransportKind kind = TransportKind::Serial)
     {
         link = std::make_unique<LinkEngine>(state, host, clock);
-        link->set_transport(std::make_unique<sim::LoopbackTransport>(amp));
+        link->set_transport(std::make_unique<sim::LoopbackTransport>(amp, kind));
         ASSERT_TRUE(link->start());
         ASSERT_TRUE(wait_for([&] { return link->in_idle_loop(); }));
     }
@@ -178,6 +180,28 @@ protected:
         const auto done = link->jobs_completed();
         link->queue_job(k);
         ASSERT_TRUE(wait_for([&] { return link->jobs_completed() > done; })) << "job " << k;
+    }
+
+    // Holds the dispatcher back: jobs queued now wait until resume().
+    void pause()
+    {
+        link->set_paused(true);
+        clock.sleep_ms(1000);  // the worker finishes its iteration and waits
+    }
+    void resume_and_wait(std::uint64_t jobs)
+    {
+        const auto done = link->jobs_completed();
+        link->set_paused(false);
+        ASSERT_TRUE(wait_for([&] { return link->jobs_completed() >= done + jobs; }));
+    }
+
+    // What a mode information answer arriving late (to a query made long before) does.
+    void late_mode_information(int mode)
+    {
+        const std::uint8_t payload[] = {static_cast<std::uint8_t>(mode)};
+        const auto frame = build_frame(cmd::kModeInfo, payload);
+        amp.receive(frame.data(), frame.size());
+        ASSERT_TRUE(wait_for([&] { return state.table.value(slot::kModeRegister) == mode; }));
     }
 
     static bool wait_for(const std::function<bool()>& pred, std::chrono::milliseconds timeout = kTimeout)
@@ -273,6 +297,7 @@ TEST_F(JobsTest, UnacknowledgedRecallSaysSoInTheCurrentLanguageAndKeepsTheReques
     EXPECT_EQ(pending_at_box, 1);
     EXPECT_EQ(amp.frames_received(cmd::kRecall) - recalls, 3u);
     EXPECT_FALSE(host.showed(tr(msg::kRecallProgress)));
+    EXPECT_FALSE(link->last_mode_job().confirmed);
 }
 
 TEST_F(JobsTest, ModeInformationThenNameStoreReachTheDevice)
@@ -294,6 +319,100 @@ TEST_F(JobsTest, ModeInformationThenNameStoreReachTheDevice)
     EXPECT_EQ(state.mode_names.name(4), renamed);  // names refreshed from the device
     EXPECT_EQ(state.table[slot::kModeRegister].pending.load(), 0);
     EXPECT_EQ(host.box_texts(), std::vector<std::string>{tr(text::kSaveSucceeded)});
+}
+
+// A job's mode (and name) are fixed when it is queued. A mode information answer that
+// arrives afterwards, as late ones do on a slow line, rewrites the mode register and the
+// name bytes, but never what a queued job acts on; and the job reports success only once
+// the amplifier shows the result.
+struct QueuedModeJob {
+    int job;
+    int mode;
+    const char* name;
+    bool by_register;  // queued by mode register and name bytes, then the flag
+};
+
+class QueuedModeJobs : public JobsTest, public ::testing::WithParamInterface<QueuedModeJob> {};
+
+TEST_P(QueuedModeJobs, ActOnTheQueuedModeWhateverArrivesLater)
+{
+    const auto c = GetParam();
+    seed_amplifier(1);
+    connect();
+    pause();
+    if (c.by_register) {
+        set_mode_register(c.mode);
+        const std::string name = c.name;
+        for (std::size_t i = 0; i < state.last_mode_name.size(); ++i)
+            state.last_mode_name[i].store(i < name.size() ? static_cast<std::uint8_t>(name[i]) : 0);
+        link->queue_job(c.job);
+    } else {
+        ASSERT_TRUE(link->queue_mode_job(c.job, {c.mode, c.name}));
+    }
+    late_mode_information(1);
+    resume_and_wait(1);
+
+    std::vector<std::string> boxes;
+    switch (c.job) {
+    case job::kRecallMode:
+        EXPECT_EQ(amp.active_mode(), c.mode);
+        EXPECT_EQ(state.table.value(slot::kActiveMode), c.mode);
+        break;
+    case job::kModeInfo:
+        EXPECT_EQ(state.table.value(slot::kModeRegister), c.mode);
+        break;
+    case job::kStoreModeName:
+        EXPECT_EQ(amp.mode_name(c.mode), c.name);
+        EXPECT_EQ(state.mode_names.name(c.mode - 1), c.name);
+        boxes.push_back(tr(text::kSaveSucceeded));
+        break;
+    case job::kDeleteMode:
+        EXPECT_EQ(amp.mode_name(c.mode), "");
+        boxes.push_back(tr(text::kDeleteSucceeded));
+        break;
+    }
+    EXPECT_EQ(amp.mode_name(1), "Stage 1");
+    EXPECT_EQ(host.box_texts(), boxes);
+    const ModeJobOutcome outcome = link->last_mode_job();
+    EXPECT_EQ(outcome.job, c.job);
+    EXPECT_EQ(outcome.mode, c.mode);
+    EXPECT_TRUE(outcome.confirmed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Jobs, QueuedModeJobs,
+                         ::testing::Values(QueuedModeJob{job::kRecallMode, 3, "", true},
+                                           QueuedModeJob{job::kRecallMode, 3, "", false},
+                                           QueuedModeJob{job::kModeInfo, 6, "", false},
+                                           QueuedModeJob{job::kStoreModeName, 3, "Front stage", true},
+                                           QueuedModeJob{job::kStoreModeName, 4, "Rear", false},
+                                           QueuedModeJob{job::kDeleteMode, 5, "", true},
+                                           QueuedModeJob{job::kDeleteMode, 5, "", false}));
+
+TEST_F(JobsTest, OnlyStoredModeJobsTakeATargetAndOnlyModesOneToEight)
+{
+    seed_amplifier(1);
+    connect();
+    pause();
+    EXPECT_FALSE(link->queue_mode_job(job::kFactoryReset, {1, {}}));
+    EXPECT_FALSE(link->queue_mode_job(job::kRecallMode, {0, {}}));
+    EXPECT_FALSE(link->queue_mode_job(job::kDeleteMode, {9, {}}));
+    for (int k = 1; k < job::kCount; ++k)
+        EXPECT_FALSE(link->job_queued(k)) << k;
+}
+
+TEST_F(JobsTest, NameRefreshWaitsAsLongAsTheLineAllowsAnswers)
+{
+    seed_amplifier(2);
+    // Later than 500 ms, as the slow serial line's timing allows.
+    amp.set_latency_ms(650);
+    connect(TransportKind::SerialSlow);
+    // Each name query was answered before the next went out: none asked twice, and the
+    // register ends on the active mode with no answer still on its way to change it.
+    EXPECT_EQ(amp.frames_received(cmd::kModeInfo), static_cast<std::uint64_t>(kModeCount + 1));
+    ASSERT_TRUE(amp.wait_delivered(kTimeout));
+    EXPECT_EQ(state.table.value(slot::kModeRegister), 2);
+    for (int m = 1; m <= kModeCount; ++m)
+        EXPECT_EQ(state.mode_names.name(m - 1), "Stage " + std::to_string(m));
 }
 
 struct AcknowledgedJob {
@@ -353,7 +472,10 @@ TEST_P(DeviceActions, FactoryResetAndDeleteActOnTheDeviceAndReport)
     if (c.job == job::kFactoryReset) {
         // The device gets its time whatever it answered.
         EXPECT_GE(elapsed, 10000u);
-        EXPECT_TRUE(host.box_texts().empty());
+        // A reset the device never acknowledged is reported; it may still have happened.
+        const std::vector<std::string> boxes =
+            c.acknowledged ? std::vector<std::string>{} : std::vector<std::string>{tr(text::kWriteDataFailed)};
+        EXPECT_EQ(host.box_texts(), boxes);
         EXPECT_EQ(amp.active_mode(), 1);
         const SlotValues defaults = sim::device_defaults();
         for (int s = 1; s < slot::kInputSource; ++s)
@@ -373,6 +495,7 @@ TEST_P(DeviceActions, FactoryResetAndDeleteActOnTheDeviceAndReport)
         EXPECT_EQ(state.mode_names.name(3), "");  // names refreshed from the device
         EXPECT_EQ(host.box_texts(),
                   std::vector<std::string>{tr(c.acknowledged ? text::kDeleteSucceeded : text::kWriteDataFailed)});
+        EXPECT_EQ(link->last_mode_job().confirmed, c.acknowledged);
     }
     EXPECT_EQ(host.log().back(), "hide");
 }
@@ -455,6 +578,31 @@ TEST_F(JobsTest, ModeFileSavedFromTheDeviceAndLoadedBack)
     EXPECT_EQ(amp.active_mode(), 1);
     EXPECT_EQ(amp.mode_name(3), "Stage 3");
     EXPECT_EQ(host.posts().back(), (fakes::RecordingHost::Message{platform::kMsgLink, linkmsg::kProgressHidden, 0}));
+}
+
+TEST_F(JobsTest, ShortModeFileOfOlderFirmwareLoadsWhatItHolds)
+{
+    seed_amplifier(1);
+    connect();
+    const SlotValues file = pattern(7);
+    presets::crafted::Crafted crafted;
+    crafted.device_type = sim::kSimDeviceType;
+    crafted.value_count = 1000;
+    crafted.values.assign(file.begin(), file.begin() + 1000);
+    const auto bytes = presets::crafted::encode_file(presets::crafted::craft_raw(crafted));
+    std::ofstream(path("old.jib"), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                           static_cast<std::streamsize>(bytes.size()));
+    JobParameters p;
+    p.file_name = path("old.jib");
+    run_job(job::kLoadModeFile, p);
+
+    EXPECT_TRUE(host.box_texts().empty());
+    const SlotValues before = pattern(1), after = amp.slot_values();
+    for (int s = 1; s < kSlotCount; ++s) {
+        if (s != slot::kControllerPresence && s != slot::kActiveMode && s != slot::kModeRegister) {
+            ASSERT_EQ(after[s], s < 1000 && loaded_by_mode_file(s) ? file[s] : before[s]) << "slot " << s;
+        }
+    }
 }
 
 TEST_F(JobsTest, ModeFileSaveRefusedWithoutNameOrFromAProtectedMode)
@@ -691,6 +839,15 @@ TEST_F(JobsTest, UpgradeRefusesMissingAndForeignPackagesBeforeSendingAnything)
     ASSERT_TRUE(write_upgrade_package(p.package_path[2], 1, std::vector<std::uint8_t>(600, 0x11)));
     run_job(job::kUpgradePanel, p);
     EXPECT_EQ(host.box_texts().back(), tr(text::kNotPanelPackage));
+
+    // The right kind, but written with a repeated symbol in its alphabet: damaged.
+    auto damaged = encode_upgrade_package(5, std::vector<std::uint8_t>(600, 0x11), 3);
+    damaged[damaged[1] + 4u] = damaged[damaged[1] + 9u];
+    p.package_path[5] = path("dsp5.bin");
+    std::ofstream(p.package_path[5], std::ios::binary)
+        .write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+    run_job(job::kUpgradeDsp5, p);
+    EXPECT_EQ(host.box_texts().back(), tr(text::kNotDsp5Package));
     EXPECT_EQ(amp.frames_received(cmd::kUpgradeStart), 0u);
     EXPECT_EQ(link->job_flag(job::kUpgradeRunning).load(), 0);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -91,22 +92,29 @@ TEST(FirmwarePackage, FileRoundTripAndUnreadableFiles)
     EXPECT_FALSE(write_upgrade_package(dir.file("no/such/folder/x.bin"), 1, image));
 }
 
-TEST(FirmwarePackage, SymbolsOutsideTheSixteenUsedDecodeAsNibbleZero)
+TEST(FirmwarePackage, PackagesNotWrittenInTheirOwnAlphabetAreRefused)
 {
-    auto file = encode_upgrade_package(1, std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF}, 5);
-    const std::size_t at = file[1];
-    // Stored symbols 16..19 are not part of the alphabet, nor is any byte outside it.
-    file[kPackageImageAt] = file[at + 16];      // high nibble of byte 0
-    file[kPackageImageAt + 3] = file[at + 19];  // low nibble of byte 1
-    std::vector<std::uint8_t> alphabet(file.begin() + static_cast<std::ptrdiff_t>(at),
-                                       file.begin() + static_cast<std::ptrdiff_t>(at + 16));
+    const auto good = encode_upgrade_package(1, std::vector<std::uint8_t>{0x12, 0x34, 0x56}, 5);
+    const std::size_t at = good[1];
+    std::vector<std::uint8_t> alphabet(good.begin() + static_cast<std::ptrdiff_t>(at),
+                                       good.begin() + static_cast<std::ptrdiff_t>(at + 16));
     std::uint8_t stranger = 0;
     while (std::find(alphabet.begin(), alphabet.end(), stranger) != alphabet.end())
         ++stranger;
-    file[kPackageImageAt + 4] = stranger;  // high nibble of byte 2
-    UpgradePackage package;
-    ASSERT_EQ(decode_upgrade_package(file, package), PackageStatus::Ok);
-    EXPECT_EQ(package.image, (std::vector<std::uint8_t>{0x0F, 0xF0, 0x0F}));
+    // Stored symbols 16..19 are not part of the alphabet, nor is any byte outside it.
+    const std::pair<const char*, std::function<void(std::vector<std::uint8_t>&)>> damages[] = {
+        {"a repeated symbol", [&](auto& f) { f[at + 7] = f[at + 2]; }},
+        {"a stored but unused symbol in the image", [&](auto& f) { f[kPackageImageAt] = f[at + 16]; }},
+        {"a byte outside the alphabet in the image", [&](auto& f) { f[kPackageImageAt + 5] = stranger; }},
+    };
+    for (const auto& [what, damage] : damages) {
+        auto file = good;
+        damage(file);
+        UpgradePackage package;
+        package.kind = 9;
+        EXPECT_EQ(decode_upgrade_package(file, package), PackageStatus::Malformed) << what;
+        EXPECT_EQ(package.kind, 9) << what;  // untouched
+    }
 }
 
 TEST(FirmwarePackage, KindIsLittleEndianAndOddTrailingByteIgnored)

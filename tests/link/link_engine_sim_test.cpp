@@ -224,14 +224,8 @@ TEST_F(AcceleratedLinkTest, ProtectedModeRefusesTheReadBack)
     start_loopback();
     ASSERT_TRUE(wait_ready());
     amp_.protect_active_mode();
-    // The console learns of the protection with the next read-back (the active mode's value
-    // arrives with it); that one still reads.
-    const auto done = engine_->jobs_completed();
-    engine_->queue_job(job::kRefreshAfterRecall);
-    ASSERT_TRUE(eventually([&] { return engine_->jobs_completed() > done; }));
-    EXPECT_TRUE(host_.boxes().empty());
-
-    // Another controller changes a slot behind the console's back; the next read-back is refused.
+    // Another controller changes a slot behind the console's back. The read-back learns
+    // of the protection before it reads anything: the very next one is refused.
     std::vector<std::uint8_t> entry;
     append_write_entry(entry, 500, 4321);
     const auto frame = build_frame(cmd::kWrite, entry);
@@ -240,6 +234,40 @@ TEST_F(AcceleratedLinkTest, ProtectedModeRefusesTheReadBack)
     ASSERT_TRUE(host_.wait_until([](const auto& h) { return !h.boxes().empty(); }, 10s));
     EXPECT_EQ(host_.boxes().back().text, text::tr(text::kEncryptedModeUnreadable));
     EXPECT_NE(state_->table.value(500), 4321);
+}
+
+TEST_F(AcceleratedLinkTest, ProtectedModeIsNotReadWhenTheLinkConnects)
+{
+    amp_.protect_active_mode();
+    amp_.set_slot(500, 4321);
+    start_loopback();
+    ASSERT_TRUE(wait_ready());
+    const auto boxes = host_.boxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().text, text::tr(text::kEncryptedModeUnreadable));
+    EXPECT_NE(state_->table.value(500), 4321);
+}
+
+TEST_F(AcceleratedLinkTest, StoppingDuringAReadBackReportsNoFailure)
+{
+    start_loopback();
+    ASSERT_TRUE(wait_ready());
+    amp_.set_drop_probability(0.5);  // the repair passes now wait out many requests
+    const std::size_t before = host_.progress().size();
+    engine_->queue_job(job::kRefreshAfterRecall);
+    const std::string reading = text::tr(text::kReadDeviceDataProgress);
+    // Well into the repair passes: the progress has moved on from the bulk phase.
+    ASSERT_TRUE(host_.wait_until(
+        [&](const auto& h) {
+            const auto p = h.progress();
+            const auto shown = std::find_if(p.begin() + static_cast<std::ptrdiff_t>(std::min(before, p.size())), p.end(),
+                                            [&](const auto& e) { return e.call == "show" && e.title == reading; });
+            return p.end() - shown > 20;
+        },
+        10s));
+    engine_->stop();
+    for (const auto& box : host_.boxes())
+        ADD_FAILURE() << "message: " << box.text;
 }
 
 TEST_F(LinkEngineTest, StopWhileWaitingEndsTheWorkerPromptly)

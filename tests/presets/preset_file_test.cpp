@@ -1,6 +1,7 @@
 // Tests of mode and scene files: round trips, the on-disk layout, result codes and hostile files.
 #include "presets/preset_file.h"
 
+#include "crafted_preset.h"
 #include "platform/crc16.h"
 #include "platform/settings.h"
 #include "platform/utf8_path.h"
@@ -24,69 +25,14 @@ namespace qrt::presets {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
+using crafted::Bytes;
+using crafted::Crafted;
+using crafted::craft_raw;
+using crafted::encode_file;
+using crafted::get32;
 constexpr int kSlots = PresetFile::kValuesPerMode;
 
-// ---- an independent codec, so crafted files do not depend on the code under test ----
-
-void put32(Bytes& raw, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        raw[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-std::uint32_t get32(const Bytes& raw, std::size_t at)
-{
-    return raw[at] | raw[at + 1] << 8 | raw[at + 2] << 16 | static_cast<std::uint32_t>(raw[at + 3]) << 24;
-}
-
-struct Crafted {
-    std::int32_t header_length = 512;  // field values; the data are laid out for 512 unless 375..4096
-    std::int32_t value_count = kSlots;
-    std::int32_t values_per_mode = kSlots;
-    std::int32_t mode_count = 1;
-    std::int32_t name_length = 200;
-    std::vector<int> values = std::vector<int>(kSlots, 0);
-    std::size_t name_bytes = 0;  // placed 100 bytes after the CRC
-    std::uint8_t lock_flag = 0;
-};
-
-// The raw image with a correct CRC over the data actually placed.
-Bytes craft_raw(const Crafted& c)
-{
-    const std::size_t h = c.header_length >= 375 && c.header_length <= 4096 ? c.header_length : 512;
-    const std::size_t crc_at = h + 2 * c.values.size();
-    Bytes raw(crc_at + 4 + (c.name_bytes ? 96 + c.name_bytes : 0), 0);
-    for (int i = 0; i < 20; ++i)
-        raw[20 + i] = static_cast<std::uint8_t>(i * 37 + 5);  // odd step: all distinct
-    put32(raw, 256, static_cast<std::uint32_t>(c.header_length));
-    put32(raw, 266, static_cast<std::uint32_t>(c.value_count));
-    put32(raw, 276, 0x4321);
-    raw[296] = c.lock_flag;
-    put32(raw, 341, static_cast<std::uint32_t>(c.values_per_mode));
-    put32(raw, 351, static_cast<std::uint32_t>(c.mode_count));
-    put32(raw, 371, static_cast<std::uint32_t>(c.name_length));
-    for (std::size_t i = 0; i < c.values.size(); ++i) {
-        raw[h + 2 * i] = static_cast<std::uint8_t>(c.values[i]);
-        raw[h + 2 * i + 1] = static_cast<std::uint8_t>(c.values[i] >> 8);
-    }
-    put32(raw, crc_at, qrt::platform::crc16(raw.data(), crc_at));
-    for (std::size_t i = 0; i < c.name_bytes; ++i)
-        raw[crc_at + 100 + i] = static_cast<std::uint8_t>(i * 7 + 1);
-    return raw;
-}
-
-Bytes encode_file(const Bytes& raw)
-{
-    Bytes file(raw.begin(), raw.begin() + 256);
-    for (std::size_t k = 256; k < raw.size(); ++k) {
-        file.push_back(raw[20 + (raw[k] >> 4)]);
-        file.push_back(raw[20 + (raw[k] & 15)]);
-    }
-    file.push_back(0);
-    file.push_back(0);
-    return file;
-}
+// ---- decoding with the independent codec of crafted_preset.h ----
 
 std::optional<Bytes> decode_file(const Bytes& file)
 {
@@ -465,7 +411,10 @@ TEST(PresetHostile, ModeHeaderFieldsMustFitTheData)
         {"value count huge", [](Crafted& c) { c.value_count = 0x7FFFFFFF; }, kFileBadData},
         {"value count negative", [](Crafted& c) { c.value_count = -2; }, kFileBadData},
         {"value count one past", [](Crafted& c) { c.value_count = kSlots + 1; }, kFileBadData},
-        {"fewer values than slots", [](Crafted& c) { c.value_count = kSlots - 1; c.values.pop_back(); }, kFileBadData},
+        // Older firmware wrote shorter files; they hold what they hold.
+        {"fewer values than slots", [](Crafted& c) { c.value_count = kSlots - 1; c.values.pop_back(); }, kFileOk},
+        {"a few values", [](Crafted& c) { c.value_count = 3; c.values.resize(3); }, kFileOk},
+        {"no values", [](Crafted& c) { c.value_count = 0; c.values.clear(); }, kFileBadData},
         {"header huge", [](Crafted& c) { c.header_length = 0x7FFFFFF0; }, kFileBadData},
         {"header negative", [](Crafted& c) { c.header_length = -512; }, kFileBadData},
         {"header moved", [](Crafted& c) { c.header_length = 1000; }, kFileOk},
