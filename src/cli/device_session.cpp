@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <thread>
+#include <chrono>
 
 #include "cli/args.h"
 #include "cli/cli.h"
@@ -159,7 +159,7 @@ std::vector<std::string> DeviceSession::finish_job(int k, std::uint64_t done_bef
         return !engine_->job_queued(k) && engine_->running_job() != k && engine_->jobs_completed() == done_before;
     };
     wait_progressing([&](const CliHost&) { return engine_->jobs_completed() != done_before; }, dropped,
-                     "the amplifier worked on the command");
+                     "the command ran");
     const auto all = host_.messages();
     return std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(messages_before), all.end());
 }
@@ -192,26 +192,31 @@ void DeviceSession::confirm_written(const std::vector<int>& slots)
         lost, "the values were written");
 
     // A slot also stops being pending when it was given up: ask the device what it holds.
-    const std::uint32_t round_ms = 2 * link::timing_for(engine_->transport()->kind()).single_wait + 500;
+    // A round of requests lasts while answers keep coming; the ones still missing when
+    // they stop were lost and are asked for again.
+    const auto quiet = std::chrono::milliseconds(2 * link::timing_for(engine_->transport()->kind()).single_wait + 500);
     host_.clear_changed();
     std::vector<int> missing = slots;
+    auto take_arrived = [&](const CliHost& h) {
+        std::erase_if(missing, [&](int s) { return h.slot_changed(s); });
+        return missing.empty();
+    };
     for (int round = 0; round < kReadRounds && !missing.empty(); ++round) {
         for (int s : missing)
             state_->table.request_value(s);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(round_ms);
-        auto all_arrived = [&](const CliHost& h) {
-            return std::all_of(missing.begin(), missing.end(), [&](int s) { return h.slot_changed(s); });
-        };
-        while (!host_.wait_for(all_arrived, kPollMs) && std::chrono::steady_clock::now() < deadline) {
+        std::size_t left = missing.size();
+        auto answered_at = std::chrono::steady_clock::now();
+        while (!host_.wait_for(take_arrived, kPollMs)) {
             if (!engine_->is_connected() || !engine_->is_running())
                 throw std::runtime_error("the connection to the amplifier was lost while the values were checked");
+            const auto now = std::chrono::steady_clock::now();
+            if (missing.size() < left) {
+                left = missing.size();
+                answered_at = now;
+            } else if (now - answered_at > quiet) {
+                break;
+            }
         }
-        host_.wait_for(
-            [&](const CliHost& h) {
-                std::erase_if(missing, [&](int s) { return h.slot_changed(s); });
-                return true;
-            },
-            0);
     }
     if (!missing.empty())
         throw std::runtime_error("the amplifier did not report slot " + slot_list(missing) + " back");

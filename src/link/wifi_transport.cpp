@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
@@ -211,31 +212,37 @@ bool WifiTransport::tcp_connect(TransportContext& link)
 // short slices so that close() and a stopped link end it promptly.
 int WifiTransport::open_tcp(TransportContext& link, std::uint32_t address)
 {
+    const std::string target = ipv4_text(address) + ":" + std::to_string(options_.device_tcp_port);
+    auto fail = [&](int fd, const std::string& reason) {
+        if (fd >= 0)
+            ::close(fd);
+        std::lock_guard lock(error_mutex_);
+        open_error_ = "cannot connect to " + target + ": " + reason;
+        return -1;
+    };
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
-        return -1;
+        return fail(fd, std::strerror(errno));
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     const sockaddr_in to = ipv4_socket_address(address, options_.device_tcp_port);
     bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0;
-    if (!connected && errno != EINPROGRESS) {
-        ::close(fd);
-        return -1;
-    }
+    if (!connected && errno != EINPROGRESS)
+        return fail(fd, std::strerror(errno));
     const auto deadline = std::chrono::steady_clock::now() + link.clock().real_duration(options_.connect_timeout_ms);
     while (!connected) {
-        if (halted(link) || std::chrono::steady_clock::now() >= deadline) {
+        if (halted(link)) {
             ::close(fd);
             return -1;
         }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return fail(fd, "no answer within " + std::to_string(options_.connect_timeout_ms / 1000) + " s");
         pollfd out{fd, POLLOUT, 0};
         if (::poll(&out, 1, static_cast<int>(kSlice.count())) > 0) {
             int error = 0;
             socklen_t size = sizeof error;
-            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0) {
-                ::close(fd);
-                return -1;
-            }
+            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+                return fail(fd, std::strerror(error != 0 ? error : errno));
             connected = true;
         }
     }
@@ -243,7 +250,17 @@ int WifiTransport::open_tcp(TransportContext& link, std::uint32_t address)
     const auto limit = std::chrono::duration_cast<std::chrono::microseconds>(link.clock().real_duration(kSendTimeoutMs));
     timeval send_limit{static_cast<time_t>(limit.count() / 1000000), static_cast<suseconds_t>(limit.count() % 1000000)};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_limit, sizeof send_limit);
+    {
+        std::lock_guard lock(error_mutex_);
+        open_error_.clear();
+    }
     return fd;
+}
+
+std::string WifiTransport::open_error() const
+{
+    std::lock_guard lock(error_mutex_);
+    return open_error_;
 }
 
 void WifiTransport::close_tcp()

@@ -74,6 +74,9 @@ public:
     void close() override;
     // "a.b.c.d:port" of the module, or "WiFi" before one is known.
     std::string describe() const override;
+    // Why the last TCP connection to the module could not be made ("Connection refused");
+    // cleared by one that succeeds.
+    std::string open_error() const override;
 
     // After a silence: up to 3 TCP connects, then up to 5 probes of 1000 ms. True at the
     // first answered probe.
@@ -116,6 +119,8 @@ private:
     int tcp_fd_ = -1;
     std::thread reader_;
     std::atomic<bool> reader_running_{false};
+    mutable std::mutex error_mutex_;  // guards open_error_
+    std::string open_error_;
 
     std::mutex discovery_mutex_;  // guards discovery_
     std::thread discovery_;
