@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
-          libbenchmark-dev nlohmann-json3-dev libhidapi-dev ccache
+          libbenchmark-dev nlohmann-json3-dev libhidapi-dev libsodium-dev ccache
           qt6-base-dev libgl-dev qt6-translations-l10n fonts-wqy-microhei xvfb xauth)
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-14-dev)

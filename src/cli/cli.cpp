@@ -7,6 +7,7 @@
 #include "cli/args.h"
 #include "text/language.h"
 #include "text/text_row.h"
+#include "update/release_config.h"
 
 namespace qrt::cli {
 
@@ -33,7 +34,13 @@ constexpr const char* kUsage =
     "  modes | recall N | rename N NAME | delete-mode N | factory-reset --yes\n"
     "  upgrade KIND PACKAGE\n"
     "\n"
+    "Program updates:\n"
+    "  update check                   whether the update server offers a newer version\n"
+    "  update keygen KEY | update sign KEY PROGRAM\n"
+    "                                 signing keys and the signed files a server serves\n"
+    "\n"
     "  --lang zh-CN|zh-TW|en          language of messages (default: the stored setting, then the locale)\n"
+    "  --version                      the program's name and version\n"
     "\n"
     "Run 'qrt812 COMMAND --help' for the options of a command.\n";
 
@@ -81,6 +88,10 @@ int run_cli(const std::vector<std::string>& in, std::ostream& out, std::ostream&
     try {
         std::vector<std::string> args = in;
         apply_language(args);
+        if (!args.empty() && args[0] == "--version") {
+            out << "qrt812 " << update::program_version_text() << "\n";
+            return 0;
+        }
         const std::size_t at = command_position(args);
         if (at == args.size()) {
             err << kUsage;
@@ -95,6 +106,8 @@ int run_cli(const std::vector<std::string>& in, std::ostream& out, std::ostream&
         }
         if (command == "file")
             return run_file_command(rest, out, err);
+        if (command == "update")
+            return run_update_command(rest, out, err);
         if (command == "response")
             return run_response_command(rest, out, err);
         if (command == "devices")

@@ -12,6 +12,7 @@ int run_cli(const std::vector<std::string>& args, std::ostream& out, std::ostrea
 
 // Command groups, each given the arguments after its own name.
 int run_file_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int run_update_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int run_response_command(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // Commands that talk to the amplifier; args still hold the transport options.
 int run_device_command(const std::string& command, std::vector<std::string> args, std::ostream& out,

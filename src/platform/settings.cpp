@@ -252,6 +252,16 @@ int read_number(const std::string& file, const std::string& key, int fallback_va
 
 }  // namespace
 
+std::optional<std::string> read_setting(const std::string& base, const std::string& key)
+{
+    if (auto text = ini_read(program_folder() + "FileData/" + base + ".ini", kApplicationName, key))
+        return text;
+    const std::string fallback = fallback_folder();
+    if (fallback.empty())
+        return std::nullopt;
+    return ini_read(fallback + base + ".ini", kApplicationName, key);
+}
+
 int read_setting_number(const std::string& base, const std::string& key, int fallback_value)
 {
     int v = read_number(program_folder() + "FileData/" + base + ".ini", key, fallback_value);

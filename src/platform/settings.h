@@ -33,6 +33,8 @@ bool ini_write(const std::string& file, const std::string& section, const std::s
 // The two-place settings of the program (see the top of this file).
 bool write_setting(const std::string& base, const std::string& key, const std::string& text);
 bool write_setting_number(const std::string& base, const std::string& key, int value);
+// Text under key: the program folder's file first, then the fallback folder's.
+std::optional<std::string> read_setting(const std::string& base, const std::string& key);
 // Integer under key, or fallback_value when absent or not a number; the program
 // folder's file first, then the fallback folder's when the first gave a negative value.
 int read_setting_number(const std::string& base, const std::string& key, int fallback_value);

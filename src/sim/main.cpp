@@ -1,7 +1,9 @@
 // qrt812-sim: a simulated amplifier served on a pseudo-terminal and/or TCP with UDP
-// discovery, until SIGINT or SIGTERM.
+// discovery, and/or an update server, until SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <iostream>
 #include <memory>
 #include <pthread.h>
@@ -10,6 +12,8 @@
 #include "sim/sim_options.h"
 #include "sim/simulated_amplifier.h"
 #include "sim/tcp_server.h"
+#include "sim/update_server.h"
+#include "update/release_config.h"
 
 namespace {
 
@@ -30,6 +34,32 @@ void apply_faults(SimulatedAmplifier& sim, const SimOptions& o)
     sim.set_no_ack(o.no_ack);
     if (o.protect)
         sim.protect_active_mode();
+}
+
+std::unique_ptr<UpdateServer> start_update_server(const SimOptions& o, std::string* error)
+{
+    std::ifstream in(o.update_file, std::ios::binary);
+    if (!in) {
+        *error = errno_text("cannot open " + o.update_file);
+        return nullptr;
+    }
+    std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    UpdateServerOptions options;
+    options.port = o.update_port;
+    // By default a version newer than this build's, so a console of this build sees an offer.
+    const auto own = qrt::update::program_version();
+    options.offered_version = o.offer_version.value_or(qrt::update::file_version(own.major, own.minor + 1));
+    options.cut_after = o.cut_after;
+    options.announced_size = o.wrong_size;
+    options.bad_check_value = o.bad_check_value;
+    options.echo_machine = o.own_machine_id;
+    auto server = std::make_unique<UpdateServer>(options, std::move(file));
+    server->set_log([](const std::string& line) { std::cout << line << std::endl; });
+    if (!server->start(error))
+        return nullptr;
+    std::cerr << "qrt812-sim: update server on UDP and TCP port " << server->port() << " of 127.0.0.1, offering "
+              << qrt::update::version_text(options.offered_version) << " (" << o.update_file << ")\n";
+    return server;
 }
 
 // Blocked before any thread starts, so that only the main thread takes them.
@@ -83,10 +113,15 @@ int main(int argc, char** argv)
         });
     if (pty)
         std::cout << pty->path() << std::endl;  // one line, flushed: callers wait for it
+    std::unique_ptr<UpdateServer> update_server;
+    if (!options.update_file.empty() && !(update_server = start_update_server(options, &error)))
+        return fail(error);
 
     int signal = 0;
     sigwait(&signals, &signal);
 
+    if (update_server)
+        update_server->stop();
     sim.set_sink(nullptr);
     if (tcp)
         tcp->stop();

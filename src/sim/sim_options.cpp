@@ -35,6 +35,27 @@ bool parse_probability(const std::string& text, double& out)
 
 bool is_number(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
 
+// "MAJOR.MINOR" as major * 65536 + minor.
+bool parse_version(const std::string& text, std::uint32_t& out)
+{
+    const auto dot = text.find('.');
+    std::uint32_t major = 0, minor = 0;
+    if (dot == std::string::npos || !parse_int<std::uint32_t>(text.substr(0, dot), 0, 65535, major)
+        || !parse_int<std::uint32_t>(text.substr(dot + 1), 0, 65535, minor))
+        return false;
+    out = (major << 16) | minor;
+    return true;
+}
+
+bool parse_count(const std::string& text, std::optional<std::uint64_t>& out)
+{
+    std::uint64_t v = 0;
+    if (!parse_int<std::uint64_t>(text, 0, (std::uint64_t{1} << 40) - 1, v))
+        return false;
+    out = v;
+    return true;
+}
+
 }  // namespace
 
 const char* sim_usage()
@@ -54,7 +75,19 @@ const char* sim_usage()
            "  --silent-after N  stop answering after N more answer frames\n"
            "  --no-ack          store writes without echoing them\n"
            "  --protect         mark the active mode read-protected\n"
-           "  --seed N          seed of the fault generator (default 1)\n";
+           "  --seed N          seed of the fault generator (default 1)\n"
+           "\n"
+           "       qrt812-sim --update-server FILE [--port N] [--offer-version MAJOR.MINOR]\n"
+           "                  [--cut-after N] [--wrong-size N] [--bad-check-value] [--own-machine-id]\n"
+           "\n"
+           "An update server on UDP and TCP port N (default 24502) of 127.0.0.1. It offers\n"
+           "MAJOR.MINOR (default: this build's version with the minor number one higher) to\n"
+           "every client of an older version, serves FILE (made by 'qrt812 update sign') and\n"
+           "prints each query, download and completion report on standard output.\n"
+           "  --cut-after N       close each download after N bytes of the file\n"
+           "  --wrong-size N      announce N bytes as the file's size\n"
+           "  --bad-check-value   send every frame with a wrong check value\n"
+           "  --own-machine-id    answer with the asking machine's own identifier\n";
 }
 
 bool parse_sim_options(const std::vector<std::string>& args, SimOptions& o, std::string* error)
@@ -64,6 +97,7 @@ bool parse_sim_options(const std::vector<std::string>& args, SimOptions& o, std:
             *error = message;
         return false;
     };
+    bool update_switch = false;  // an option that only the update server takes
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         const bool has_value = i + 1 < args.size();
@@ -83,6 +117,24 @@ bool parse_sim_options(const std::vector<std::string>& args, SimOptions& o, std:
             o.no_ack = true;
         } else if (a == "--protect") {
             o.protect = true;
+        } else if (a == "--bad-check-value") {
+            o.bad_check_value = update_switch = true;
+        } else if (a == "--own-machine-id") {
+            o.own_machine_id = update_switch = true;
+        } else if (a == "--update-server" || a == "--port" || a == "--offer-version" || a == "--cut-after"
+                   || a == "--wrong-size") {
+            if (!has_value)
+                return fail(a + ": a value is missing");
+            const std::string& v = value();
+            bool ok = true;
+            update_switch = update_switch || a != "--update-server";
+            if (a == "--update-server") { ok = !v.empty(); o.update_file = v; }
+            else if (a == "--port") ok = parse_int<std::uint16_t>(v, 1, 65535, o.update_port);
+            else if (a == "--offer-version") { std::uint32_t version = 0; ok = parse_version(v, version); o.offer_version = version; }
+            else if (a == "--cut-after") ok = parse_count(v, o.cut_after);
+            else ok = parse_count(v, o.wrong_size);
+            if (!ok)
+                return fail(a + ": bad value \"" + v + "\"");
         } else if (a == "--state" || a == "--latency" || a == "--drop" || a == "--corrupt" || a == "--silent-after"
                    || a == "--seed") {
             if (!has_value)
@@ -101,8 +153,10 @@ bool parse_sim_options(const std::vector<std::string>& args, SimOptions& o, std:
             return fail("unknown option \"" + a + "\"");
         }
     }
-    if (!o.help && !o.pty && !o.tcp_port)
-        return fail("nothing to serve: give --pty and/or --tcp");
+    if (!o.help && !o.pty && !o.tcp_port && o.update_file.empty())
+        return fail("nothing to serve: give --pty, --tcp and/or --update-server");
+    if (update_switch && o.update_file.empty())
+        return fail("--port, --offer-version and the update faults need --update-server");
     if (o.tcp_any && !o.tcp_port)
         return fail("--any needs --tcp");
     return true;

@@ -21,6 +21,14 @@ struct SimOptions {
     bool no_ack = false;
     bool protect = false;
     std::uint32_t seed = 1;
+    // The update server (--update-server FILE and its switches).
+    std::string update_file;
+    std::uint16_t update_port = 24502;
+    std::optional<std::uint32_t> offer_version;  // major * 65536 + minor
+    std::optional<std::uint64_t> cut_after;
+    std::optional<std::uint64_t> wrong_size;
+    bool bad_check_value = false;
+    bool own_machine_id = false;
 };
 
 // Fills options from argv[1..]; false with a one-line message on a bad option.

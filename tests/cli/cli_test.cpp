@@ -45,7 +45,7 @@ void expect_clean_failure(const Result& r)
 
 TEST_F(CliTest, HelpForEveryCommand)
 {
-    for (const char* args : {"--help", "file --help", "file info --help", "response --help"}) {
+    for (const char* args : {"--help", "file --help", "file info --help", "response --help", "update --help"}) {
         const Result r = run(args);
         EXPECT_EQ(r.status, 0) << args;
         EXPECT_NE(r.out.find("Usage"), std::string::npos) << args;

@@ -1,10 +1,12 @@
 // qrt812-sim as a program: its options, and a run that serves a pty and saves its state.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
@@ -17,6 +19,8 @@
 #include "sim/fd_util.h"
 #include "sim/sim_options.h"
 #include "sim_harness.h"
+#include "update/update_network.h"
+#include "update/update_protocol.h"
 
 extern char** environ;
 
@@ -101,6 +105,17 @@ TEST(SimOptions, GoodCommandLinesParse)
     ASSERT_TRUE(parse_sim_options({"--tcp", "2020", "--any"}, p, &error)) << error;
     EXPECT_EQ(p.tcp_port, 2020);
     EXPECT_TRUE(p.tcp_any);
+
+    SimOptions u;
+    ASSERT_TRUE(parse_sim_options({"--update-server", "new.signed", "--port", "3000", "--offer-version", "2.7",
+                                   "--cut-after", "10", "--wrong-size", "99", "--bad-check-value", "--own-machine-id"},
+                                  u, &error)) << error;
+    EXPECT_EQ(u.update_file, "new.signed");
+    EXPECT_EQ(u.update_port, 3000);
+    EXPECT_EQ(u.offer_version, (2u << 16) | 7u);
+    EXPECT_EQ(u.cut_after, 10u);
+    EXPECT_EQ(u.wrong_size, 99u);
+    EXPECT_TRUE(u.bad_check_value && u.own_machine_id);
 }
 
 TEST(SimOptions, BadCommandLinesAreRefusedWithTheReason)
@@ -117,6 +132,9 @@ TEST(SimOptions, BadCommandLinesAreRefusedWithTheReason)
         {{"--pty", "--silent-after", "-2"}, "--silent-after"},
         {{"--pty", "--seed"}, "missing"},
         {{"--pty", "--any"}, "--any needs --tcp"},
+        {{"--pty", "--own-machine-id"}, "need --update-server"},
+        {{"--update-server", "f", "--offer-version", "2"}, "--offer-version"},
+        {{"--update-server", "f", "--port", "0"}, "--port"},
     };
     for (const auto& c : cases) {
         SimOptions o;
@@ -167,4 +185,65 @@ TEST(SimProgram, BadOptionGivesOneLineAndFailure)
     const std::string line = read_line(c.err.get(), 5000);
     EXPECT_EQ(wait_exit(c.pid), 2);
     EXPECT_NE(line.find("qrt812-sim: --drop"), std::string::npos) << line;
+}
+
+namespace {
+
+// A port nothing listens on right now.
+std::uint16_t free_port()
+{
+    UniqueFd s(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(s.get(), reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    ::getsockname(s.get(), reinterpret_cast<sockaddr*>(&a), &len);
+    return ntohs(a.sin_port);
+}
+
+}  // namespace
+
+TEST(SimProgram, UpdateServerOffersServesAndPrintsTheCompletionReport)
+{
+    namespace up = qrt::update;
+    const auto file = std::filesystem::temp_directory_path() / ("qrt812-sim-update-" + std::to_string(::getpid()));
+    const Bytes content(3000, 0xAB);
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(content.data()), content.size());
+    const std::uint16_t port = free_port();
+    Child c = spawn_sim({"--update-server", file.string(), "--port", std::to_string(port), "--offer-version", "3.1"});
+    ASSERT_GT(c.pid, 0);
+    EXPECT_NE(read_line(c.err.get(), 5000).find("update server on UDP and TCP port " + std::to_string(port)),
+              std::string::npos);
+
+    up::StopSignal stop;
+    auto& clock = qrt::platform::real_clock();
+    const auto server = up::resolve_host("127.0.0.1", port, stop, clock, 1000);
+    ASSERT_EQ(server.size(), 1u);
+    const auto reply = up::exchange_datagram(server, up::build_query(up::file_version(3, 0), {}), stop, clock, 5000);
+    ASSERT_TRUE(reply);
+    const auto scan = up::scan_answers(reply->bytes, {9, 9, 9, 9, 9, 9, 9, 9});
+    ASSERT_EQ(scan.kind, up::AnswerScan::Kind::Offer);
+    EXPECT_EQ(read_line(c.out.get(), 5000), "query: version 3.0, machine 0000000000000000: offered 3.1");
+
+    up::Socket stream = up::connect_stream(server[0], stop, clock, 5000);
+    ASSERT_TRUE(stream.valid());
+    ASSERT_TRUE(up::send_all(stream, up::build_download_request(scan.answer.token), stop, clock, 5000));
+    Bytes received;
+    Bytes buf(up::kReceiveChunk);
+    for (auto got = up::receive(stream, buf, stop, clock, 5000); got.kind == up::Received::Kind::Data;
+         got = up::receive(stream, buf, stop, clock, 5000))
+        received.insert(received.end(), buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(got.count));
+    const auto size = up::find_download_size(received);
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->size, content.size());
+    EXPECT_EQ(Bytes(received.begin() + static_cast<std::ptrdiff_t>(size->frame_end), received.end()), content);
+    ASSERT_TRUE(up::send_all(stream, up::build_completion_report({content.size(), "tester"}), stop, clock, 5000));
+    stream = up::Socket();
+
+    EXPECT_EQ(read_line(c.out.get(), 5000), "download: announced 3000 bytes, sending 3000");
+    EXPECT_EQ(read_line(c.out.get(), 5000), "completion report: 3000 bytes, program \"tester\"");
+    ::kill(c.pid, SIGTERM);
+    EXPECT_EQ(wait_exit(c.pid), 0);
+    std::filesystem::remove(file);
 }

@@ -13,7 +13,8 @@ namespace qrt::gui {
 
 std::string console_usage()
 {
-    return "usage: qrt812-console [--simulate | --serial PORT | --tcp HOST[:PORT] | --hid] [--screenshot FILE.png]";
+    return "usage: qrt812-console [--simulate | --serial PORT | --tcp HOST[:PORT] | --hid] [--screenshot FILE.png]\n"
+           "       qrt812-console --version";
 }
 
 std::optional<ConsoleOptions> parse_console_options(const std::vector<std::string>& args, std::string& error)

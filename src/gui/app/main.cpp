@@ -1,5 +1,6 @@
 // qrt812-console: the tuning console on the amplifier over USB HID (default), a serial
 // port, TCP or an in-process simulated amplifier; --screenshot grabs the ready window.
+// When the update thread has installed a new version, the console closes and runs it.
 #include "gui/app/console_options.h"
 #include "link/link_engine.h"
 #include "sim/simulated_amplifier.h"
@@ -15,6 +16,11 @@
 #include "gui/artwork/artwork.h"
 #include "gui/windows/progress_window.h"  // gui_host.h needs the complete type for its QPointer
 #include "text/language.h"
+#include "update/installed_program.h"
+#include "update/machine_id.h"
+#include "update/release_config.h"
+#include "update/update_server_address.h"
+#include "update/update_thread.h"
 
 namespace {
 
@@ -42,9 +48,19 @@ void arm_screenshot(qrt::gui::MainWindow& window, const qrt::gui::ConsoleOptions
     });
 }
 
-}  // namespace
+qrt::update::UpdateOptions update_options(const std::string& executable)
+{
+    qrt::update::UpdateOptions o;
+    o.server = qrt::update::configured_update_server();
+    o.version = qrt::update::program_version().file_version();
+    o.machine = qrt::update::this_machine_id();
+    o.key = qrt::update::release_public_key();
+    o.program = executable;
+    return o;
+}
 
-int main(int argc, char** argv)
+// The console's whole life; restart is set when it closed to run a new version.
+int run_console(int argc, char** argv, const std::string& executable, bool& restart)
 {
     QApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -74,6 +90,17 @@ int main(int argc, char** argv)
     }
     engine.set_transport(std::move(transport));
     window.attach(engine, host);
+    qrt::update::UpdateHooks hooks;
+    hooks.may_show_progress = [&engine] { return engine.is_running(); };
+    hooks.installed = [&window, &restart] {
+        QMetaObject::invokeMethod(&window, [&window, &restart] {
+            restart = true;
+            window.close_for_restart();
+            QCoreApplication::quit();
+        }, Qt::QueuedConnection);
+    };
+    qrt::update::UpdateThread updates(update_options(executable), host, hooks);
+    window.attach_updates(updates);
     console.set_main_window(&window);
     if (!options->screenshot_file.empty())
         arm_screenshot(window, *options);
@@ -81,5 +108,28 @@ int main(int argc, char** argv)
     window.show();
     const int code = app.exec();
     qrt::gui::MainWindow::stop_link(engine);
+    qrt::gui::MainWindow::stop_updates(updates);
     return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv, argv + argc);
+    if (arguments.size() == 2 && arguments[1] == "--version") {  // no display needed
+        std::printf("qrt812-console %s\n", qrt::update::program_version_text().c_str());
+        return 0;
+    }
+    // Read before an update can rename a new program over it.
+    const std::string executable = qrt::update::running_executable();
+    bool restart = false;
+    const int code = run_console(argc, argv, executable, restart);
+    if (!restart)
+        return code;
+    // Everything of the old version is closed: the link, the instance lock, the windows.
+    std::fprintf(stderr, "qrt812-console: starting the new version\n");
+    qrt::update::restart(executable, arguments);
+    std::perror("qrt812-console: cannot start the new version");
+    return 1;
 }

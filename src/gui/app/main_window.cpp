@@ -15,6 +15,7 @@
 #include "gui/windows/test_signal_dialog.h"
 #include "link/link_engine.h"
 #include "text/shared_rows.h"
+#include "update/update_thread.h"
 
 namespace qrt::gui {
 
@@ -28,12 +29,14 @@ MainWindow::MainWindow(QWidget* parent) : MessageWindow<QWidget>(parent, Qt::Win
 // The owner stops the link (stop_link) before the window goes; the link may already be gone here.
 MainWindow::~MainWindow() = default;
 
-bool MainWindow::stop_link(link::LinkEngine& link)
+namespace {
+
+// Runs stop on a helper thread while this thread keeps handling events.
+void stop_handling_events(const std::function<void()>& stop)
 {
     std::atomic<bool> done{false};
-    bool in_time = false;
     std::thread stopper([&] {
-        in_time = link.stop();
+        stop();
         done.store(true, std::memory_order_release);
     });
     while (!done.load(std::memory_order_acquire)) {
@@ -41,7 +44,21 @@ bool MainWindow::stop_link(link::LinkEngine& link)
         QThread::msleep(2);
     }
     stopper.join();
+}
+
+}  // namespace
+
+bool MainWindow::stop_link(link::LinkEngine& link)
+{
+    bool in_time = false;
+    stop_handling_events([&] { in_time = link.stop(); });
     return in_time;
+}
+
+void MainWindow::stop_updates(update::UpdateThread& updates)
+{
+    updates.request_stop();
+    stop_handling_events([&] { updates.stop(); });
 }
 
 void MainWindow::attach(link::LinkEngine& link, platform::Host& host)
@@ -61,6 +78,8 @@ bool MainWindow::OnInitDialog()
     create_channel_window();
     post(this, msg::kRelabel, 0, 0);
     link_->start();
+    if (updates_)
+        updates_->start();
     setGeometry(0, 0, kDesignWidth, kDesignHeight);
     layout_controls();
     post(this, msg::kSelectChannel, 0, 0);
@@ -130,9 +149,20 @@ void MainWindow::shut_down()
 {
     closing_ = true;
     hide();
+    if (updates_)
+        updates_->request_stop();  // no update question from here on
     stop_link(*link_);
+    if (updates_)
+        stop_updates(*updates_);
     background_.destroy();
     QThread::msleep(30);
+}
+
+void MainWindow::close_for_restart()
+{
+    if (!closing_)
+        shut_down();
+    close();
 }
 
 void MainWindow::closeEvent(QCloseEvent* e)

@@ -22,6 +22,9 @@ class QMenu;
 namespace qrt::link {
 class LinkEngine;
 }
+namespace qrt::update {
+class UpdateThread;
+}
 
 namespace qrt::gui {
 
@@ -63,9 +66,16 @@ public:
     // The link and the host that delivers its messages here; before OnInitDialog.
     void attach(link::LinkEngine& link, platform::Host& host);
 
-    // Start-up: title, background, re-label, link start, design size, channel 0, band
-    // centres. Returns true.
+    // The online-update thread, started with the link and stopped at shut-down.
+    void attach_updates(update::UpdateThread& updates) { updates_ = &updates; }
+
+    // Start-up: title, background, re-label, link start, update thread, design size,
+    // channel 0, band centres. Returns true.
     bool OnInitDialog();
+
+    // Shuts down and closes without the exit question: a new version is installed and
+    // the program starts again.
+    void close_for_restart();
 
     // The message map (link, editing windows, buttons, combos, menu commands).
     bool on_message(unsigned message, qintptr w, qintptr l) override;
@@ -92,6 +102,8 @@ public:
     // Stops the link while this thread keeps handling events, so that a worker waiting on
     // a synchronous message or a message box to this thread can finish instead of deadlocking.
     static bool stop_link(link::LinkEngine& link);
+    // The same for the update thread, which may be waiting on a message box.
+    static void stop_updates(update::UpdateThread& updates);
 
     // Converts "name|*ext|name|*.*||" into Qt's "name(*ext);;name (*.*)".
     static QString qt_file_filter(const std::string& filter);
@@ -167,6 +179,7 @@ private:
 
     link::LinkEngine* link_ = nullptr;
     platform::Host* host_ = nullptr;
+    update::UpdateThread* updates_ = nullptr;
     OffscreenImage background_;
     std::array<ImageButton*, kButtonCount> buttons_{};
     SkinnedLabel* title_ = nullptr;
