@@ -17,8 +17,10 @@ protected:
     // server; standard output and error together.
     std::string run_update(const std::string& prefix = "") const
     {
-        const std::string command = "QRT812_UPDATE_HOST=127.0.0.1 QRT812_UPDATE_PORT=" + std::to_string(server_->port())
-                                    + " " + prefix + "'" + program_.string() + "' --update 2>&1";
+        // English, with no stored language to override it.
+        const std::string command = "LC_ALL=C XDG_CONFIG_HOME='" + folder_.string() + "' QRT812_UPDATE_HOST=127.0.0.1"
+                                    + " QRT812_UPDATE_PORT=" + std::to_string(server_->port()) + " " + prefix + "'"
+                                    + program_.string() + "' --update 2>&1";
         std::string out;
         if (FILE* pipe = ::popen(command.c_str(), "r")) {
             char buf[512];

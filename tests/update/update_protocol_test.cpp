@@ -89,7 +89,8 @@ TEST(UpdateProtocol, DownloadFramesCarryTokenSizeAndReport)
 {
     const Bytes request = build_download_request(Bytes{0xDE, 0xAD});
     EXPECT_EQ(Bytes(request.begin() + 4, request.end() - 2), (Bytes{38, 0x00, 0xDE, 0xAD}));
-    EXPECT_EQ(Bytes(build_download_request({}).begin() + 4, build_download_request({}).end() - 2), (Bytes{38, 0x00}));
+    const Bytes no_token = build_download_request({});
+    EXPECT_EQ(Bytes(no_token.begin() + 4, no_token.end() - 2), (Bytes{38, 0x00}));
 
     // 40 bits, high byte first; the file's first bytes may follow in the same receive.
     const Bytes size = build_download_size(0x123456789AULL);

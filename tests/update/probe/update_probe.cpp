@@ -9,6 +9,7 @@
 
 #include "platform/clock.h"
 #include "platform/host.h"
+#include "text/language.h"
 #include "update/installed_program.h"
 #include "update/machine_id.h"
 #include "update/update_client.h"
@@ -63,6 +64,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: update_probe --version | --update\n");
         return 2;
     }
+    qrt::text::set_language_index(qrt::text::choose_language_at_start());
     const std::string executable = qrt::update::running_executable();
     qrt::update::UpdateOptions options;
     options.server = qrt::update::configured_update_server();
