@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -55,6 +56,23 @@ void WakePipe::drain()
     char buf[64];
     while (::read(read_.get(), buf, sizeof buf) > 0) {
     }
+}
+
+sockaddr_in ipv4(std::uint32_t address, std::uint16_t port)
+{
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(address);
+    a.sin_port = htons(port);
+    return a;
+}
+
+bool bind_socket(int fd, std::uint32_t address, std::uint16_t port)
+{
+    const int on = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    const sockaddr_in a = ipv4(address, port);
+    return ::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
 }
 
 bool set_nonblocking(int fd)

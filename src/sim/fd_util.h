@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <netinet/in.h>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,6 +41,11 @@ private:
     UniqueFd read_;
     UniqueFd write_;
 };
+
+// An IPv4 address (host order) and port as the socket calls take them.
+sockaddr_in ipv4(std::uint32_t address, std::uint16_t port);
+// Binds fd to address:port with address reuse (a restarted server gets its port back).
+bool bind_socket(int fd, std::uint32_t address, std::uint16_t port);
 
 bool set_nonblocking(int fd);
 // Writes all bytes to a non-blocking descriptor, waiting up to timeout for room;

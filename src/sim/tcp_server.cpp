@@ -16,23 +16,6 @@ namespace {
 constexpr auto kWriteTimeout = std::chrono::milliseconds(500);
 constexpr std::size_t kDatagramMax = 1500;
 
-sockaddr_in ipv4(std::uint32_t address, std::uint16_t port)
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(address);
-    a.sin_port = htons(port);
-    return a;
-}
-
-bool bind_socket(int fd, std::uint32_t address, std::uint16_t port)
-{
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    const sockaddr_in a = ipv4(address, port);
-    return ::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
-}
-
 }  // namespace
 
 std::uint32_t local_address_towards(std::uint32_t peer)

@@ -10,40 +10,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "update/update_signature.h"
 
 namespace qrt::sim {
-
-namespace {
-
-sockaddr_in loopback(std::uint16_t port)
-{
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(port);
-    return a;
-}
-
-bool bind_loopback(int fd, std::uint16_t port)
-{
-    const int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    const sockaddr_in a = loopback(port);
-    return ::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
-}
-
-std::string hex(std::span<const std::uint8_t> bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::uint8_t b : bytes) {
-        out.push_back(digits[b >> 4]);
-        out.push_back(digits[b & 15]);
-    }
-    return out;
-}
-
-}  // namespace
 
 UpdateServer::UpdateServer(UpdateServerOptions options, update::Bytes file)
     : options_(options), file_(std::move(file)), next_token_(std::random_device{}())
@@ -63,14 +32,14 @@ bool UpdateServer::start(std::string* error)
     if (!wake_.open(error))
         return false;
     listener_.reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!listener_.valid() || !bind_loopback(listener_.get(), options_.port) || ::listen(listener_.get(), 4) != 0)
+    if (!listener_.valid() || !bind_socket(listener_.get(), INADDR_LOOPBACK, options_.port) || ::listen(listener_.get(), 4) != 0)
         return fail("TCP port " + std::to_string(options_.port));
     sockaddr_in a{};
     socklen_t len = sizeof a;
     ::getsockname(listener_.get(), reinterpret_cast<sockaddr*>(&a), &len);
     port_ = ntohs(a.sin_port);
     udp_.reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!udp_.valid() || !bind_loopback(udp_.get(), port_))
+    if (!udp_.valid() || !bind_socket(udp_.get(), INADDR_LOOPBACK, port_))
         return fail("UDP port " + std::to_string(port_));
     running_.store(true);
     thread_ = std::thread([this] { serve(); });
@@ -152,7 +121,7 @@ void UpdateServer::answer_query()
             answer.token.push_back(static_cast<std::uint8_t>(token >> (8 * i)));
         const auto reply = sent_frame(update::build_answer(answer));
         ::sendto(udp_.get(), reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*>(&from), len);
-        log("query: version " + update::version_text(query->version) + ", machine " + hex(query->machine)
+        log("query: version " + update::version_text(query->version) + ", machine " + update::to_hex(query->machine)
             + (answer.available ? ": offered " : ": not newer than ") + update::version_text(options_.offered_version));
         return;
     }
