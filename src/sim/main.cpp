@@ -53,6 +53,7 @@ std::unique_ptr<UpdateServer> start_update_server(const SimOptions& o, std::stri
     options.announced_size = o.wrong_size;
     options.bad_check_value = o.bad_check_value;
     options.echo_machine = o.own_machine_id;
+    options.rate = o.rate;
     auto server = std::make_unique<UpdateServer>(options, std::move(file));
     server->set_log([](const std::string& line) { std::cout << line << std::endl; });
     if (!server->start(error))

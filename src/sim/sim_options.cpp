@@ -78,12 +78,14 @@ const char* sim_usage()
            "  --seed N          seed of the fault generator (default 1)\n"
            "\n"
            "       qrt812-sim --update-server FILE [--port N] [--offer-version MAJOR.MINOR]\n"
-           "                  [--cut-after N] [--wrong-size N] [--bad-check-value] [--own-machine-id]\n"
+           "                  [--rate N] [--cut-after N] [--wrong-size N] [--bad-check-value]\n"
+           "                  [--own-machine-id]\n"
            "\n"
            "An update server on UDP and TCP port N (default 24502) of 127.0.0.1. It offers\n"
            "MAJOR.MINOR (default: this build's version with the minor number one higher) to\n"
            "every client of an older version, serves FILE (made by 'qrt812 update sign') and\n"
            "prints each query, download and completion report on standard output.\n"
+           "  --rate N            send downloads at N bytes per second (a slow line)\n"
            "  --cut-after N       close each download after N bytes of the file\n"
            "  --wrong-size N      announce N bytes as the file's size\n"
            "  --bad-check-value   send every frame with a wrong check value\n"
@@ -122,7 +124,7 @@ bool parse_sim_options(const std::vector<std::string>& args, SimOptions& o, std:
         } else if (a == "--own-machine-id") {
             o.own_machine_id = update_switch = true;
         } else if (a == "--update-server" || a == "--port" || a == "--offer-version" || a == "--cut-after"
-                   || a == "--wrong-size") {
+                   || a == "--wrong-size" || a == "--rate") {
             if (!has_value)
                 return fail(a + ": a value is missing");
             const std::string& v = value();
@@ -132,6 +134,7 @@ bool parse_sim_options(const std::vector<std::string>& args, SimOptions& o, std:
             else if (a == "--port") ok = parse_int<std::uint16_t>(v, 1, 65535, o.update_port);
             else if (a == "--offer-version") { std::uint32_t version = 0; ok = parse_version(v, version); o.offer_version = version; }
             else if (a == "--cut-after") ok = parse_count(v, o.cut_after);
+            else if (a == "--rate") ok = parse_int<std::uint64_t>(v, 1, std::uint64_t{1} << 40, o.rate);
             else ok = parse_count(v, o.wrong_size);
             if (!ok)
                 return fail(a + ": bad value \"" + v + "\"");

@@ -29,6 +29,7 @@ struct SimOptions {
     std::optional<std::uint64_t> wrong_size;
     bool bad_check_value = false;
     bool own_machine_id = false;
+    std::uint64_t rate = 0;
 };
 
 // Fills options from argv[1..]; false with a one-line message on a bad option.

@@ -67,11 +67,13 @@ std::vector<update::CompletionReport> UpdateServer::reports() const
 void UpdateServer::serve()
 {
     while (running_.load()) {
-        const int client = session_.fd.get();
+        int wait_ms = -1;
+        const bool may_send = session_.sending && sendable_now(wait_ms) > 0;
+        const int client = session_.sending && !may_send ? -1 : session_.fd.get();
         const short client_events = session_.sending ? POLLOUT : POLLIN;
         pollfd fds[4] = {{wake_.read_fd(), POLLIN, 0}, {udp_.get(), POLLIN, 0}, {listener_.get(), POLLIN, 0},
                          {client, client_events, 0}};
-        if (::poll(fds, client >= 0 ? 4 : 3, -1) < 0) {
+        if (::poll(fds, client >= 0 ? 4 : 3, wait_ms) < 0) {
             if (errno == EINTR)
                 continue;
             return;
@@ -167,6 +169,7 @@ void UpdateServer::read_session()
             session_.file_bytes = served;
             session_.cut = served < file_.size();
             session_.sending = true;
+            session_.started = std::chrono::steady_clock::now();
             downloads_.fetch_add(1);
             log("download: announced " + std::to_string(announced) + " bytes, sending " + std::to_string(served));
         }
@@ -178,10 +181,25 @@ void UpdateServer::read_session()
         end_session("no frame in what the client sent");
 }
 
+std::size_t UpdateServer::sendable_now(int& wait_ms) const
+{
+    const std::size_t left = session_.out.size() - session_.sent;
+    if (!options_.rate)
+        return left;
+    using namespace std::chrono;
+    const auto elapsed = duration_cast<milliseconds>(steady_clock::now() - session_.started).count();
+    const auto allowed = static_cast<std::uint64_t>(elapsed) * options_.rate / 1000 + update::kReceiveChunk;
+    if (allowed > session_.sent)
+        return std::min<std::size_t>(left, allowed - session_.sent);
+    wait_ms = 10;
+    return 0;
+}
+
 void UpdateServer::write_session()
 {
-    const ssize_t n = ::send(session_.fd.get(), session_.out.data() + session_.sent,
-                             session_.out.size() - session_.sent, MSG_NOSIGNAL);
+    int wait_ms = 0;
+    const ssize_t n = ::send(session_.fd.get(), session_.out.data() + session_.sent, sendable_now(wait_ms),
+                             MSG_NOSIGNAL);
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return;
     if (n < 0) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -25,6 +26,7 @@ struct UpdateServerOptions {
     std::optional<std::uint64_t> announced_size; // announce this size instead of the file's
     bool bad_check_value = false;                // every frame sent carries a wrong check value
     bool echo_machine = false;                   // answers carry the asking machine's identifier
+    std::uint64_t rate = 0;                      // bytes per second a download is sent at; 0: at once
 };
 
 class UpdateServer {
@@ -57,6 +59,7 @@ private:
         bool sending = false;
         bool cut = false;
         std::uint64_t file_bytes = 0;  // file bytes queued in out
+        std::chrono::steady_clock::time_point started;
     };
 
     void serve();
@@ -64,6 +67,8 @@ private:
     void accept_session();
     void read_session();
     void write_session();
+    // With a rate: how many more bytes may go now, and how long to wait when none may.
+    std::size_t sendable_now(int& wait_ms) const;
     void end_session(const std::string& why);
     update::Bytes sent_frame(update::Bytes frame) const;
     void log(const std::string& line);

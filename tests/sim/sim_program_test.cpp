@@ -108,7 +108,8 @@ TEST(SimOptions, GoodCommandLinesParse)
 
     SimOptions u;
     ASSERT_TRUE(parse_sim_options({"--update-server", "new.signed", "--port", "3000", "--offer-version", "2.7",
-                                   "--cut-after", "10", "--wrong-size", "99", "--bad-check-value", "--own-machine-id"},
+                                   "--cut-after", "10", "--wrong-size", "99", "--bad-check-value", "--own-machine-id",
+                                   "--rate", "50000"},
                                   u, &error)) << error;
     EXPECT_EQ(u.update_file, "new.signed");
     EXPECT_EQ(u.update_port, 3000);
@@ -116,6 +117,7 @@ TEST(SimOptions, GoodCommandLinesParse)
     EXPECT_EQ(u.cut_after, 10u);
     EXPECT_EQ(u.wrong_size, 99u);
     EXPECT_TRUE(u.bad_check_value && u.own_machine_id);
+    EXPECT_EQ(u.rate, 50000u);
 }
 
 TEST(SimOptions, BadCommandLinesAreRefusedWithTheReason)

@@ -214,6 +214,14 @@ TEST_F(UpdateThreadTest, GoodDownloadReplacesTheProgramWhichThenRunsAsTheNewVers
     ASSERT_EQ(::stat(program_.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
     EXPECT_EQ(program_version_output(), "update_probe 1.1\n");
+    // The bar ends full, then goes.
+    const auto progress = host_.progress();
+    ASSERT_GE(progress.size(), 3u);
+    EXPECT_EQ(progress.front().call, "show");
+    EXPECT_EQ(progress.front().value, static_cast<double>(file.size()));
+    EXPECT_EQ(progress[progress.size() - 2].call, "set");
+    EXPECT_EQ(progress[progress.size() - 2].value, static_cast<double>(file.size()));
+    EXPECT_EQ(progress.back().call, "hide");
     ASSERT_TRUE(eventually([&] { return !server.reports().empty(); }));
     EXPECT_EQ(server.reports()[0].byte_count, file.size());
     EXPECT_EQ(server.reports()[0].program_name, "program");
