@@ -44,9 +44,7 @@ platform::Answer CliHost::message_box(const std::string& text, const std::string
     }
     cv_.notify_all();
     // Nobody can answer at a terminal running a script: questions take the safe answer.
-    return buttons == platform::Buttons::YesNo ? platform::Answer::No
-           : buttons == platform::Buttons::OkCancel ? platform::Answer::Cancel
-                                                    : platform::Answer::Ok;
+    return platform::unanswered(buttons);
 }
 
 void CliHost::progress_show(const std::string& title, double total)

@@ -12,8 +12,17 @@ namespace qrt::platform {
 inline constexpr unsigned kMsgLink = 1025;  // WM_USER + 1
 
 // Button sets and answers of message boxes (the values of the classic message box API).
-enum class Buttons { Ok = 0, OkCancel = 1, YesNo = 4 };
+// YesNoWarning asks about something that cannot be undone: a warning icon, and No as the
+// default answer like every yes/no question.
+enum class Buttons { Ok = 0, OkCancel = 1, YesNo = 4, YesNoWarning = 0x34 };
 enum class Answer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+
+inline bool asks_yes_or_no(Buttons b) { return b == Buttons::YesNo || b == Buttons::YesNoWarning; }
+// The answer a question gets when nobody can give one: No, Cancel, or Ok for a notice.
+inline Answer unanswered(Buttons b)
+{
+    return asks_yes_or_no(b) ? Answer::No : b == Buttons::OkCancel ? Answer::Cancel : Answer::Ok;
+}
 
 class Host {
 public:
@@ -34,6 +43,11 @@ public:
     virtual void progress_title(const std::string& title) = 0;
     virtual void progress_hide() = 0;
     virtual bool progress_visible() const = 0;
+
+    // The program is closing: from now on every question takes its unanswered() reply at
+    // once, and one already on screen is closed with it, so a worker that asks cannot hold
+    // up the shutdown.
+    virtual void begin_shutdown() {}
 };
 
 // Formats a progress title with value * 100 / total (printf rules, one double).

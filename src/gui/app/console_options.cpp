@@ -13,8 +13,15 @@ namespace qrt::gui {
 
 std::string console_usage()
 {
-    return "usage: qrt812-console [--simulate | --serial PORT | --tcp HOST[:PORT] | --hid] [--screenshot FILE.png]\n"
-           "       qrt812-console --version";
+    return "usage: qrt812-console [--simulate | --serial PORT | --tcp HOST[:PORT] | --wifi | --hid] [--screenshot FILE.png]\n"
+           "  --hid              the amplifier on USB (the default)\n"
+           "  --serial PORT      the amplifier on a serial port, e.g. /dev/ttyUSB0\n"
+           "  --tcp HOST[:PORT]  the amplifier's WiFi module at a known address (port 1010)\n"
+           "  --wifi             find WiFi modules on the local networks and choose one\n"
+           "  --simulate         a simulated amplifier inside the console\n"
+           "  --screenshot FILE  save the window as PNG once connected, then exit\n"
+           "  --help             this text\n"
+           "  --version          the program's name and version";
 }
 
 std::optional<ConsoleOptions> parse_console_options(const std::vector<std::string>& args, std::string& error)
@@ -31,7 +38,12 @@ std::optional<ConsoleOptions> parse_console_options(const std::vector<std::strin
             out = args[++i];
             return true;
         };
-        if (a == "--simulate" || a == "--hid") {
+        if (a == "--help" || a == "-h") {
+            o.show_help = true;
+        } else if (a == "--wifi") {
+            o.kind = ConsoleOptions::Kind::Wifi;
+            ++transports;
+        } else if (a == "--simulate" || a == "--hid") {
             o.kind = a == "--hid" ? ConsoleOptions::Kind::Hid : ConsoleOptions::Kind::Simulate;
             ++transports;
         } else if (a == "--serial") {
@@ -50,7 +62,7 @@ std::optional<ConsoleOptions> parse_console_options(const std::vector<std::strin
         }
     }
     if (transports > 1) {
-        error = "choose one transport: --hid, --serial PORT, --tcp HOST[:PORT] or --simulate";
+        error = "choose one transport: --hid, --serial PORT, --tcp HOST[:PORT], --wifi or --simulate";
         return std::nullopt;
     }
     return o;
@@ -76,6 +88,8 @@ std::unique_ptr<link::Transport> make_console_transport(const ConsoleOptions& op
         }
         return std::make_unique<link::WifiTransport>(engine.wifi(), wifi);
     }
+    case ConsoleOptions::Kind::Wifi:
+        return std::make_unique<link::WifiTransport>(engine.wifi(), link::WifiOptions{});
     case ConsoleOptions::Kind::Simulate:
         simulator = std::make_unique<sim::SimulatedAmplifier>();
         sim::apply_demo_tuning(*simulator);  // something worth looking at on the graph

@@ -15,7 +15,9 @@ class SimulatedAmplifier;
 namespace qrt::gui {
 
 struct ConsoleOptions {
-    enum class Kind { Hid, Serial, Tcp, Simulate } kind = Kind::Hid;
+    // Wifi: find the amplifier's WiFi module by discovery and let the user choose one.
+    enum class Kind { Hid, Serial, Tcp, Wifi, Simulate } kind = Kind::Hid;
+    bool show_help = false;
     std::string serial_port;
     std::string tcp_target;       // HOST[:PORT]
     std::string screenshot_file;  // empty: run normally

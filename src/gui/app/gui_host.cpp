@@ -9,6 +9,7 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QThread>
+#include <QTimer>
 #include <QTranslator>
 
 namespace qrt::gui {
@@ -23,16 +24,12 @@ QMessageBox::StandardButtons standard_buttons(platform::Buttons buttons)
     case platform::Buttons::OkCancel:
         return QMessageBox::Ok | QMessageBox::Cancel;
     case platform::Buttons::YesNo:
+    case platform::Buttons::YesNoWarning:
         return QMessageBox::Yes | QMessageBox::No;
     case platform::Buttons::Ok:
         break;
     }
     return QMessageBox::Ok;
-}
-
-platform::Answer unanswered(platform::Buttons buttons)
-{
-    return buttons == platform::Buttons::YesNo ? platform::Answer::No : platform::Answer::Cancel;
 }
 
 platform::Answer answer_for(QMessageBox::StandardButton b, platform::Buttons buttons)
@@ -48,7 +45,7 @@ platform::Answer answer_for(QMessageBox::StandardButton b, platform::Buttons but
         return platform::Answer::Cancel;
     default:
         // Closed without a button: Escape or the window's close.
-        return buttons == platform::Buttons::Ok ? platform::Answer::Ok : unanswered(buttons);
+        return platform::unanswered(buttons);
     }
 }
 
@@ -93,22 +90,50 @@ QString GuiHost::default_caption() const
 
 platform::Answer GuiHost::message_box(const std::string& text, const std::string& caption, platform::Buttons buttons)
 {
-    platform::Answer answer = unanswered(buttons);
+    platform::Answer answer = platform::unanswered(buttons);
+    if (shutting_down_.load(std::memory_order_acquire))
+        return answer;
     const QString qtext = QString::fromStdString(text);
     const QString qcaption = QString::fromStdString(caption);
     call_blocking(anchor_.get(), [&] { answer = show_box(qtext, qcaption, buttons); });
     return answer;
 }
 
+void GuiHost::begin_shutdown()
+{
+    shutting_down_.store(true, std::memory_order_release);
+    on_gui([this] {
+        if (open_box_)
+            open_box_->reject();
+    });
+}
+
 platform::Answer GuiHost::show_box(const QString& text, const QString& caption, platform::Buttons buttons)
 {
+    if (shutting_down_.load(std::memory_order_acquire))
+        return platform::unanswered(buttons);
     install_base_translator(text::language_index());
-    QWidget* owner = main_window_ ? main_window_ : QApplication::activeWindow();
+    // Over the always-on-top progress window when it shows: as its child the box stays
+    // above it, and it takes the focus, so it is never answered blind.
+    QWidget* owner = progress_ && progress_->isVisible() ? static_cast<QWidget*>(progress_.data())
+                     : main_window_                      ? main_window_
+                                                         : QApplication::activeWindow();
     QMessageBox box(owner);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, progress_ && progress_->isVisible());
     box.setWindowTitle(caption.isEmpty() ? default_caption() : caption);
     box.setText(text);
     box.setStandardButtons(standard_buttons(buttons));
+    if (platform::asks_yes_or_no(buttons)) {
+        box.setDefaultButton(QMessageBox::No);  // Enter alone never answers Yes
+        box.setIcon(buttons == platform::Buttons::YesNoWarning ? QMessageBox::Warning : QMessageBox::Question);
+    }
+    open_box_ = &box;
+    QTimer::singleShot(0, &box, [&box] {
+        box.raise();
+        box.activateWindow();
+    });
     box.exec();
+    open_box_ = nullptr;
     return answer_for(box.standardButton(box.clickedButton()), buttons);
 }
 

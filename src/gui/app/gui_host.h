@@ -5,6 +5,7 @@
 #include "gui/windows/progress_window.h"
 #include "platform/host.h"
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -30,9 +31,13 @@ public:
     void send(unsigned message, std::intptr_t wparam, std::intptr_t lparam) override;
 
     // Blocks the calling thread until the user answers; the GUI keeps running. When the
-    // box cannot be shown (the GUI is gone) the answer is Cancel, or No for yes/no.
+    // box cannot be shown (the GUI is gone, the program is closing) the answer is
+    // platform::unanswered(): No, Cancel, or Ok for a notice.
     platform::Answer message_box(const std::string& text, const std::string& caption,
                                  platform::Buttons buttons) override;
+    void begin_shutdown() override;
+    // GUI thread: the message box on screen, if any.
+    QWidget* open_box() const { return open_box_.data(); }
 
     // Queued onto the GUI thread in call order (direct on the GUI thread).
     void progress_show(const std::string& title, double total) override;
@@ -63,6 +68,8 @@ private:
     QPointer<ProgressWindow> progress_;  // touched on the GUI thread only
     std::unique_ptr<CallTarget> anchor_;  // lives on the GUI thread; runs the marshalled calls
     std::atomic<bool> visible_{false};
+    std::atomic<bool> shutting_down_{false};
+    QPointer<QMessageBox> open_box_;  // GUI thread only
 };
 
 }  // namespace qrt::gui

@@ -13,6 +13,7 @@
 #include "gui/app/console_app.h"
 #include "gui/app/gui_host.h"
 #include "gui/app/main_window.h"
+#include "gui/controls/console_theme.h"
 #include "gui/artwork/artwork.h"
 #include "gui/windows/progress_window.h"  // gui_host.h needs the complete type for its QPointer
 #include "text/language.h"
@@ -70,8 +71,13 @@ int run_console(int argc, char** argv, const std::string& executable, bool& rest
         std::fprintf(stderr, "qrt812-console: %s\n%s\n", error.c_str(), qrt::gui::console_usage().c_str());
         return 2;
     }
+    if (options->show_help) {
+        std::printf("%s\n", qrt::gui::console_usage().c_str());
+        return 0;
+    }
 
     QApplication::setWindowIcon(qrt::gui::application_icon());
+    qrt::gui::apply_console_theme(app);
     qrt::gui::ConsoleApp console;
     qrt::gui::ConsoleApp::choose_language();
     if (!console.claim_single_instance())

@@ -151,6 +151,7 @@ void MainWindow::shut_down()
     hide();
     if (updates_)
         updates_->request_stop();  // no update question from here on
+    host_->begin_shutdown();  // a job that asks now must not wait for an answer nobody can give
     stop_link(*link_);
     if (updates_)
         stop_updates(*updates_);

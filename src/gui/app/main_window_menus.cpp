@@ -247,7 +247,7 @@ void MainWindow::file_command(int id)
 void MainWindow::factory_reset()
 {
     const auto answer = message_box(row_text(text::kFactoryResetWarning),
-                                    row_text(text::kWarning), platform::Buttons::YesNo);
+                                    row_text(text::kWarning), platform::Buttons::YesNoWarning);
     if (answer == platform::Answer::Yes)
         link_->queue_job(link::job::kFactoryReset);
 }

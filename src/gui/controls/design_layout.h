@@ -32,10 +32,9 @@ public:
     QRect rect(int x, int y, int width, int height) const;
     void place(QWidget* control, int x, int y, int width, int height) const;
 
-    // A font size given in design points, scaled by the smaller factor (text keeps its
-    // shape when only one direction grows) or by the vertical one (rows of text).
+    // A font size given in design points, scaled by the smaller factor: a text that fits
+    // its box at the design size still fits when only one direction grows.
     float font(double design_points) const { return static_cast<float>(design_points * scale_min_); }
-    float font_by_height(double design_points) const { return static_cast<float>(design_points * scale_y_); }
 
 private:
     int design_width_;

@@ -289,7 +289,9 @@ void Fader::paint_track(QPainter& p, double pos) const
     const SkinRow r = skin_row(skin_);
     const double s_along = vertical_ ? height() / double(r.height) : width() / double(r.width);
     const double extent = vertical_ ? height() : width();
-    const bool min_after = p0_ > pos;  // the minimum lies beyond the thumb on the axis
+    // Which end holds the minimum is the axis's direction, not where the thumb is: at the
+    // minimum itself the thumb sits on that end and nothing is filled.
+    const bool min_after = p0_ > p1_;
     const double split = std::clamp(pos, 0.0, extent);
     for (const bool filled : {true, false}) {
         const bool after = filled == min_after;

@@ -13,6 +13,10 @@
 
 namespace qrt::gui {
 
+namespace {
+constexpr double kDisabledOpacity = 0.4;
+}  // namespace
+
 ImageButton::ImageButton(int id, QWidget* parent) : QWidget(parent), id_(id)
 {
     install_accessible_controls();
@@ -22,7 +26,6 @@ ImageButton::ImageButton(int id, QWidget* parent) : QWidget(parent), id_(id)
 
 void ImageButton::set_images(const QImage& strip, OffscreenImage* background)
 {
-    hit_rect_ = rect();
     image_ = strip;
     // A strip narrower than the button still has one frame, so frame offsets stay defined.
     if (!image_.isNull() && width() > 0)
@@ -81,13 +84,25 @@ void ImageButton::update_scale()
     }
     scale_x_ = static_cast<float>(frame_count_) * width() / static_cast<float>(image_.width());
     scale_y_ = static_cast<float>(height()) / static_cast<float>(image_.height());
+    // The hit rectangle is one frame of the skin, in the skin's pixels: taking the widget's
+    // rectangle would depend on whatever size the button had when the skin was set.
+    hit_rect_ = QRect(0, 0, image_.width() / frame_count_, image_.height());
+}
+
+QRect ImageButton::scaled_hit_rect() const
+{
+    return QRect(static_cast<int>(hit_rect_.left() * scale_x_), static_cast<int>(hit_rect_.top() * scale_y_),
+                 static_cast<int>(hit_rect_.width() * scale_x_), static_cast<int>(hit_rect_.height() * scale_y_));
+}
+
+QFont ImageButton::caption_font() const
+{
+    return qrt::gui::caption_font(font_family_, font_size_, font_style_);
 }
 
 QRect ImageButton::hit_area() const
 {
-    const QRect scaled(static_cast<int>(hit_rect_.left() * scale_x_), static_cast<int>(hit_rect_.top() * scale_y_),
-                       static_cast<int>(hit_rect_.width() * scale_x_), static_cast<int>(hit_rect_.height() * scale_y_));
-    return scaled & rect().adjusted(1, 1, -1, -1);
+    return scaled_hit_rect() & rect().adjusted(1, 1, -1, -1);
 }
 
 void ImageButton::set_hover(bool on)
@@ -260,6 +275,9 @@ void ImageButton::paintEvent(QPaintEvent*)
     if (shown_) {
         QPainter p(&out);
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+        // A disabled button is drawn faded, face and caption, so it does not invite a click.
+        if (!isEnabled())
+            p.setOpacity(kDisabledOpacity);
         if (!image_.isNull()) {
             if (frame_ >= frame_count_ || frame_ < 0)
                 frame_ = 0;
@@ -268,11 +286,9 @@ void ImageButton::paintEvent(QPaintEvent*)
                 draw_frame(p, hover_frame_);
         }
         if (!text_.isEmpty()) {
-            const QRect hit(static_cast<int>(hit_rect_.left() * scale_x_), static_cast<int>(hit_rect_.top() * scale_y_),
-                            static_cast<int>(hit_rect_.width() * scale_x_), static_cast<int>(hit_rect_.height() * scale_y_));
-            p.setFont(caption_font(font_family_, font_size_, font_style_));
+            p.setFont(caption_font());
             p.setPen(QColor::fromRgba(state_ == 2 ? color_on_ : color_normal_));
-            p.drawText(hit.adjusted(0, 0, -1, -1), caption_text_flags(layout_flags_), text_);
+            p.drawText(scaled_hit_rect().adjusted(0, 0, -1, -1), caption_text_flags(layout_flags_), text_);
         }
     }
     QPainter(this).drawImage(0, 0, out);

@@ -48,6 +48,9 @@ public:
     quint32 color() const { return color_; }
     // The area that reacts to the mouse, in client pixels.
     QRect hit_area() const;
+    // The skin frame's hit rectangle at the button's current size; captions are centred in it.
+    QRect scaled_hit_rect() const;
+    QFont caption_font() const;
 
 signals:
     // Posted after a click: (control id, index, index).

@@ -138,6 +138,7 @@ void ResponseGraph::build_sprites()
             const QColor colour = QColor::fromRgba(kElementColours[static_cast<std::size_t>(e)]);
             const QRectF cell(0, e * hs, hs, hs);
             const QPointF centre = cell.center();
+            p.setClipRect(cell);  // the 2-px ticks must not spill into the next sprite
             p.setPen(Qt::NoPen);
             p.setBrush(QColor::fromRgba(kHandleBacking));
             p.drawEllipse(cell);

@@ -94,7 +94,7 @@ void SkinnedComboBox::set_painting_enabled(bool on)
 QRectF SkinnedComboBox::text_rect() const
 {
     const QRectF r = style_row(style_).text_rect;
-    return {r.x() * scale_, r.y() * scale_, r.width() * scale_, r.height() * scale_};
+    return {r.x() * scale_x_, r.y() * scale_, r.width() * scale_x_, r.height() * scale_};
 }
 
 int SkinnedComboBox::shown_item() const
@@ -117,7 +117,11 @@ void SkinnedComboBox::on_activated(int row)
 void SkinnedComboBox::rebuild()
 {
     bg_cache_ = QImage();
-    scale_ = static_cast<float>(width()) / static_cast<float>(style_row(style_).width);
+    // The face spans the width; its height and the font follow the smaller factor, so a
+    // box wider than its skin is not drawn taller than itself and cut off.
+    const Style s = style_row(style_);
+    scale_x_ = static_cast<float>(width()) / static_cast<float>(s.width);
+    scale_ = std::min(scale_x_, static_cast<float>(height()) / static_cast<float>(s.height));
     QFont list = face_font(font_family_, font_size_ * scale_);
     setFont(list);
     view()->setFont(list);
@@ -135,7 +139,7 @@ void SkinnedComboBox::paintEvent(QPaintEvent*)
         p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
         const Style s = style_row(style_);
         if (!image_.isNull())
-            p.drawImage(QRectF(0, 0, s.width * scale_, s.height * scale_), image_,
+            p.drawImage(QRectF(0, 0, s.width * scale_x_, s.height * scale_), image_,
                         QRectF(s.width * focused_, 0, s.width, s.height));
         if (count() > 0) {
             p.setFont(face_font(font_family_, font_size_ * scale_ * 1.2f));

@@ -65,7 +65,8 @@ private:
     QImage image_;
     int focused_ = 0;
     int style_ = 0;
-    float scale_ = 1.0f;
+    float scale_ = 1.0f;    // heights and fonts
+    float scale_x_ = 1.0f;  // widths
     QString font_family_ = QStringLiteral("Arial Bold");
     int font_size_ = 14;
     BgrColour text_color_ = 0x525252;

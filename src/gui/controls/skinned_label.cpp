@@ -23,6 +23,11 @@ void SkinnedLabel::invalidate()
     update();
 }
 
+QFont SkinnedLabel::text_font() const
+{
+    return caption_font(font_family_, font_size_, font_style_);
+}
+
 void SkinnedLabel::set_style(float size, int layout_flags, quint32 color, const QString& font_family, int font_style)
 {
     font_size_ = size;

@@ -32,6 +32,7 @@ public:
     void set_visible_text(bool on);
 
     QString text() const { return text_; }
+    QFont text_font() const;
     quint32 color() const { return color_; }
     // The rectangle the text is drawn in: the client less one pixel, widened (and kept centred)
     // where the text does not fit.

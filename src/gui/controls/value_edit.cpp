@@ -91,11 +91,24 @@ void ValueEdit::set_font_size(int size)
     update();
 }
 
-// The box's own text unless the user has typed something else into the edit.
-int ValueEdit::current_input() const
+// The box's own position unless the user has typed something else into the edit; nullopt
+// for typed text that is not a value.
+std::optional<int> ValueEdit::typed_input() const
 {
     const QString typed = edit_->text();
-    return typed == display_text() ? position_ : parse_text(typed, format_);
+    return typed == display_text() ? position_ : read_typed(typed, format_);
+}
+
+int ValueEdit::current_input() const { return typed_input().value_or(position_); }
+
+// Text that cannot be read changes nothing and sends nothing; the box says it was refused
+// until the next value is accepted.
+void ValueEdit::refuse_typing()
+{
+    refused_ = true;
+    edit_->setText(display_text());
+    edit_->selectAll();
+    update();
 }
 
 void ValueEdit::refresh_text()
@@ -113,6 +126,7 @@ void ValueEdit::send_notify()
 
 void ValueEdit::change_to(int position)
 {
+    refused_ = false;
     position_ = std::clamp(position, std::min(format_.min, format_.max), std::max(format_.min, format_.max));
     edit_->setText(display_text());
     announce_value_change(this, display_text());
@@ -134,9 +148,11 @@ void ValueEdit::step(int direction)
 
 void ValueEdit::commit_edit()
 {
-    const int parsed = current_input();
+    const std::optional<int> typed = typed_input();
     has_focus_ = false;
     edit_->hide();
+    refused_ = !typed.has_value();
+    const int parsed = typed.value_or(position_);
     const bool changed = parsed != position_;
     position_ = parsed;
     edit_->setText(display_text());
@@ -153,7 +169,18 @@ bool ValueEdit::handle_key(QKeyEvent* e)
     case Qt::Key_Up: step(1); return true;
     case Qt::Key_Down: step(-1); return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter: change_to(current_input()); return true;
+    case Qt::Key_Enter:
+        if (const std::optional<int> typed = typed_input())
+            change_to(*typed);
+        else
+            refuse_typing();
+        return true;
+    case Qt::Key_Escape:  // cancels the typing; it must not reach the window behind
+        if (!edit_->isVisible())
+            return false;
+        edit_->setText(display_text());
+        edit_->clearFocus();
+        return true;
     default: return false;
     }
 }
@@ -240,7 +267,7 @@ void ValueEdit::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), from_bgr(has_focus_ ? focused_bg_ : idle_bg_));
-    p.setPen(from_bgr(frame_color_));
+    p.setPen(refused_ ? QColor(0xE0, 0x40, 0x40) : from_bgr(frame_color_));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     p.setPen(from_bgr(text_color_));
     p.setRenderHint(QPainter::TextAntialiasing);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QWidget>
+#include <optional>
 
 #include "gui/controls/bgr_colour.h"
 #include "gui/controls/value_format.h"
@@ -43,6 +44,8 @@ public:
     int index() const { return index_; }
     const ValueFormat& value_format() const { return format_; }
     bool has_focus() const { return has_focus_; }
+    // The last text typed into the box was not a value and was refused.
+    bool refused() const { return refused_; }
     // The text shown for the current position.
     QString display_text() const { return format_position(position_, format_); }
     QLineEdit* line_edit() const { return edit_; }
@@ -64,7 +67,9 @@ protected:
 private:
     bool handle_key(QKeyEvent* e);
     bool handle_wheel(QWheelEvent* e);
+    std::optional<int> typed_input() const;
     int current_input() const;
+    void refuse_typing();
     void change_to(int position);
     void commit_edit();
     void send_notify();
@@ -75,6 +80,7 @@ private:
     ValueFormat format_;
     int index_ = 0;
     bool has_focus_ = false;
+    bool refused_ = false;  // the last typed text could not be read
     BgrColour idle_bg_ = 0x353535;
     BgrColour focused_bg_ = 0x353535;
     BgrColour frame_color_ = 0xD5CFCB;

@@ -3,6 +3,8 @@
 
 #include "dsp/grids.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -239,6 +241,36 @@ int parse_text(const QString& text, const ValueFormat& f)
     t.off = text.contains(QStringLiteral("OFF"));
     t.empty = text.isEmpty();
     return parse(t, f);
+}
+
+std::optional<int> read_typed(const QString& text, const ValueFormat& f)
+{
+    const QString t = text.trimmed();
+    const bool off_allowed = f.mode == kModeOffAtMin || f.mode == kModeFrequency;
+    if (off_allowed && t.compare(QStringLiteral("OFF"), Qt::CaseInsensitive) == 0)
+        return parse_text(QStringLiteral("OFF"), f);
+    if (f.mode == kModeBalance && t.compare(QStringLiteral("Center"), Qt::CaseInsensitive) == 0)
+        return clamp_position(std::trunc((static_cast<double>(f.max) - f.min) / 2), f);
+    static const QRegularExpression kValue(
+        QStringLiteral(R"(^([RL])?\s*([-\x{2212}]?(?:\d+(?:[.,]\d*)?|[.,]\d+))\s*(k)?\s*(hz|db|dbu|ms|cm|in|inch)?$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = kValue.match(t);
+    if (!m.hasMatch() || (!m.captured(1).isEmpty() && f.mode != kModeBalance))
+        return std::nullopt;
+    QString number = m.captured(2);
+    number.replace(u',', u'.').replace(QChar(0x2212), u'-');
+    bool ok = false;
+    double x = number.toDouble(&ok);
+    if (!ok || !std::isfinite(x))
+        return std::nullopt;
+    if (!m.captured(3).isEmpty()) {
+        const QString unit = m.captured(4).toLower();
+        if (!unit.isEmpty() && unit != QStringLiteral("hz"))  // "k" only makes kilohertz
+            return std::nullopt;
+        x *= 1000;
+    }
+    const QString marker = m.captured(1).toUpper();
+    return parse_text(marker + QString::number(x, 'f', 6), f);
 }
 
 int parse_number(double x, const ValueFormat& f)

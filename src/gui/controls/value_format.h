@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 namespace qrt::gui {
 
@@ -39,6 +40,12 @@ double position_value(int p, const ValueFormat& f);
 // Typed text to a position: only 0-9, '.', '-' count towards the number; "R", "L" (balance) and
 // "OFF" (mode 7) are markers. The result is clamped to [min, max].
 int parse_text(const QString& text, const ValueFormat& f);
+
+// What a user typed, read strictly: one number (a decimal comma is a point), an optional
+// "k" for thousands, an optional unit (Hz, kHz, dB, dBu, ms, cm, in, inch), and the
+// markers of the mode ("R"/"L" before a balance, "OFF", "Center"). The position, or
+// nullopt when the text is not such a value, so the caller keeps what it had.
+std::optional<int> read_typed(const QString& text, const ValueFormat& f);
 
 // A bare number (as a window sets it, e.g. Q 5.7) through the same mode's parser.
 int parse_number(double x, const ValueFormat& f);

@@ -30,7 +30,7 @@ namespace {
 const QString kPanelFont = QStringLiteral("微软雅黑");
 constexpr int kCaptionBold = 1;
 constexpr quint32 kCaptionColour = 0xFFE0E0E0;
-constexpr quint32 kAccentColour = 0xFF00C8E0;
+constexpr quint32 kLitCaptionColour = 0xFF0B1215;  // dark on the lit (teal) face of a button that is on
 // Edit colours are BgrColour words (0x00BBGGRR).
 constexpr quint32 kEditIdle = 0x2A2622, kEditFocused = 0x473E33, kEditFrame = 0x5C5650, kEditText = 0xE8E8E8;
 
@@ -192,7 +192,7 @@ ImageButton* EqWindow::make_button(int id, int image, int state)
     b->set_images(resource_image(image), background_);
     b->set_frame_count(4);
     b->set_caption_style(kLayoutCentre | kLayoutVCentre | kLayoutSingleLine, 13, kPanelFont, kCaptionColour,
-                         kAccentColour);
+                         kLitCaptionColour);
     b->set_state(state);
     return b;
 }
@@ -280,7 +280,7 @@ void EqWindow::layout_controls()
         layout_.place(row.fader, kFaderLeft + kBandPitch * k, kFaderTop, kFaderWidth, kFaderHeight);
         layout_.place(row.pass, kFaderLeft + kBandPitch * k, kPassTop, kPassSize, kPassSize);
         for (ValueEdit* e : {row.frequency, row.q, row.gain})
-            e->set_font_size(std::max(1, static_cast<int>(layout_.font_by_height(12))));
+            e->set_font_size(std::max(1, static_cast<int>(layout_.font(12))));
     }
     for (int i = 0; i < 4; ++i)
         layout_.place(row_captions_[static_cast<std::size_t>(i)], kBandLeft - 52, kRowTop[i], 46, kBandCellHeight);
@@ -302,14 +302,14 @@ void EqWindow::layout_controls()
               kSideRowHeight);
     }
     for (ValueEdit* e : {high_pass_, low_pass_, limiter_level_, release_})
-        e->set_font_size(std::max(1, static_cast<int>(layout_.font_by_height(12))));
+        e->set_font_size(std::max(1, static_cast<int>(layout_.font(12))));
     update();
 }
 
 // Caption and button fonts follow the window's height like every other size.
 void EqWindow::restyle_captions()
 {
-    const float s = layout_.font_by_height(1);
+    const float s = layout_.font(1);
     const int centred = kLayoutCentre | kLayoutVCentre | kLayoutSingleLine;
     for (const BandRow& row : bands_)
         row.label->set_style(band_label_size(), centred, row.label->color(), QStringLiteral("Arial"), kCaptionBold);
@@ -321,7 +321,7 @@ void EqWindow::restyle_captions()
                                                                kLayoutVCentre | kLayoutSingleLine, kCaptionColour,
                                                                QStringLiteral("Arial"), kCaptionBold);
     for (ImageButton* b : {reset_, pass_all_, mode_})
-        b->set_caption_style(centred, 13 * s, kPanelFont, kCaptionColour, kAccentColour);
+        b->set_caption_style(centred, 13 * s, kPanelFont, kCaptionColour, kLitCaptionColour);
 }
 
 void EqWindow::resizeEvent(QResizeEvent* e)

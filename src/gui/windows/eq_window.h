@@ -162,7 +162,7 @@ private:
     void on_graph(int wparam, int lparam);
     void on_side_control(int id);
     void highlight_row(int k);
-    float band_label_size() const { return layout_.font_by_height(11); }
+    float band_label_size() const { return layout_.font(11); }
     void remember(int item);
     bool step_focus(int step);
     bool item_focusable(int item) const;

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -100,6 +101,75 @@ TEST(GuiHost, BoxAskedOnGuiThreadIsDirectWithoutDeadlock)
     click_when_shown(QMessageBox::No, seen);
     EXPECT_EQ(host.message_box("Whether to exit the program!", "", Buttons::YesNo), Answer::No);
     EXPECT_EQ(seen.title, "QRT812-XE main") << "an empty caption takes the main window's title";
+}
+
+TEST(GuiHost, AtShutdownAnOpenBoxIsClosedAndLaterQuestionsAreNotAsked)
+{
+    MainWindow main;
+    GuiHost host(&main);
+    std::atomic<bool> done{false};
+    Answer answer{};
+    std::thread worker([&] {
+        answer = host.message_box("Read Data Failed!", "", Buttons::Ok);
+        done = true;
+    });
+    // What the main window does as it closes during a job, here while the box is up.
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        if (!host.open_box() || !host.open_box()->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        host.begin_shutdown();
+    });
+    timer->start(10);
+    EXPECT_TRUE(process_until([&] { return done.load(); }, 5000)) << "the worker still waits for an answer";
+    worker.join();
+    EXPECT_EQ(answer, Answer::Ok);
+    std::atomic<bool> asked{false};
+    std::thread late([&] {
+        EXPECT_EQ(host.message_box("Whether to exit the program!", "", Buttons::YesNo), Answer::No);
+        EXPECT_EQ(host.message_box("Connect failed", "", Buttons::OkCancel), Answer::Cancel);
+        asked = true;
+    });
+    late.join();  // returns without the GUI thread running: nothing was shown
+    EXPECT_TRUE(asked.load());
+}
+
+TEST(GuiHost, QuestionsDefaultToNoAndStayAboveTheProgressWindow)
+{
+    MainWindow main;
+    main.show();
+    GuiHost host(&main);
+    host.progress_show("Read all scenarios: %5.0f %%", 100);
+    ASSERT_TRUE(process_until([&] { return host.progress_window() && host.progress_window()->isVisible(); }, 2000));
+    struct Look {
+        bool seen = false, above = false, on_top = false, default_no = false, warning = false;
+    };
+    for (const Buttons buttons : {Buttons::YesNo, Buttons::YesNoWarning}) {
+        Look look;
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            look = {true, box->parentWidget() == host.progress_window(),
+                    box->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
+                    box->defaultButton() == box->button(QMessageBox::No),
+                    box->icon() == QMessageBox::Warning};
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        timer->start(10);
+        EXPECT_EQ(host.message_box("Factory reset?", "", buttons), Answer::No) << "Enter alone answered Yes";
+        EXPECT_TRUE(look.seen);
+        EXPECT_TRUE(look.above);
+        EXPECT_TRUE(look.on_top);
+        EXPECT_TRUE(look.default_no);
+        EXPECT_EQ(look.warning, buttons == Buttons::YesNoWarning);
+    }
+    host.progress_hide();
 }
 
 TEST(GuiHost, BoxButtonsFollowTheLanguage)

@@ -80,6 +80,8 @@ TEST(MainWindowOptions, ParsesTransportsAndRejectsBadInput)
         {{"--screenshot", "--simulate"}, false, {}, ""},
         {{"--simulate", "--serial", "x"}, false, {}, ""},
         {{"--bogus"}, false, {}, ""},
+        {{"--wifi"}, true, ConsoleOptions::Kind::Wifi, ""},
+        {{"--wifi", "--simulate"}, false, {}, ""},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -91,7 +93,13 @@ TEST(MainWindowOptions, ParsesTransportsAndRejectsBadInput)
         }
         EXPECT_EQ(o->kind, c.kind);
         EXPECT_EQ(c.kind == ConsoleOptions::Kind::Tcp ? o->tcp_target : o->serial_port, c.value);
+        EXPECT_FALSE(o->show_help);
     }
+    std::string error;
+    const auto help = parse_console_options({"--help"}, error);
+    ASSERT_TRUE(help.has_value());
+    EXPECT_TRUE(help->show_help);
+    EXPECT_NE(console_usage().find("--wifi"), std::string::npos);
 }
 
 TEST(MainWindowOptions, BadTcpTargetIsReportedNotOpened)

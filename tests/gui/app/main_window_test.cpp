@@ -19,6 +19,8 @@
 #include "gui/app/main_window.h"
 #include "gui/controls/image_button.h"
 #include "gui/controls/skinned_combo_box.h"
+#include "gui/controls/skinned_label.h"
+#include "gui/controls/value_edit.h"
 #include "gui/windows/link_copy_prompt.h"
 #include "text/language.h"
 #include "text/shared_rows.h"
@@ -228,6 +230,39 @@ TEST_F(MainWindowTest, TwiceTheDesignWidthDoublesHorizontalPlacesButNotHeights)
     EXPECT_FALSE(dlg_.button(8)->isVisible());
     EXPECT_EQ(dlg_.eq_rect(), QRect(QPoint(528, 63), QPoint(2399, 573)));
     EXPECT_EQ(dlg_.background().image().size(), QSize(2400, 680));
+}
+
+// Texts that do not fit their box at the window's size, in every language: "label: text".
+std::vector<std::string> clipped_texts(QWidget& window)
+{
+    std::vector<std::string> clipped;
+    auto check = [&](QWidget* w, const QFont& font, const QString& text, int room) {
+        if (!w->isVisible() || text.trimmed().isEmpty())
+            return;
+        if (QFontMetricsF(font).horizontalAdvance(text) > room)
+            clipped.push_back(w->objectName().toStdString() + ": " + text.toStdString());
+    };
+    for (auto* l : window.findChildren<SkinnedLabel*>())
+        check(l, l->text_font(), l->text(), l->width());
+    for (auto* b : window.findChildren<ImageButton*>())
+        check(b, b->caption_font(), b->text(), b->scaled_hit_rect().width());
+    for (auto* e : window.findChildren<ValueEdit*>())
+        check(e, e->font(), e->display_text(), e->width());
+    return clipped;
+}
+
+TEST_F(MainWindowTest, NoTextIsClippedAtScreenShapesOtherThanTheDesign)
+{
+    for (const QSize size : {QSize(1920, 1200), QSize(1200, 880), QSize(1400, 900), QSize(1200, 680)}) {
+        dlg_.resize(size);
+        for (int language : {text::kSimplifiedChinese, text::kTraditionalChinese, text::kEnglish}) {
+            text::set_language_index(language);
+            gui::send(&dlg_, msg::kRelabel, 0, 0);
+            QCoreApplication::processEvents();
+            for (const std::string& t : clipped_texts(dlg_))
+                ADD_FAILURE() << size.width() << "x" << size.height() << " language " << language << " clips " << t;
+        }
+    }
 }
 
 TEST_F(MainWindowTest, TitleStripDragsTheWindowButTheRestDoesNot)

@@ -206,6 +206,10 @@ TEST_F(FaderTest, TrackIsFilledFromTheMinimumToTheThumb)
     EXPECT_EQ(pixel(1, 30), kFilled);
     fader->setEnabled(false);
     EXPECT_EQ(pixel(7, 12), kDisabled);
+    // At the minimum the thumb sits on the bottom end: nothing above it is filled.
+    fader->set_value(-200);
+    EXPECT_EQ(pixel(1, 5), kPlain);
+    EXPECT_EQ(pixel(1, 40), kPlain);
 }
 
 TEST_F(FaderTest, BackgroundShowsAroundTheSkin)

@@ -120,7 +120,27 @@ TEST_F(ButtonTest, DisabledButtonIgnoresTheMouseAndShowsNoHover)
     QCoreApplication::processEvents();
     EXPECT_EQ(button->state(), 1);
     EXPECT_TRUE(host.got.empty());
+    // Frame 0, faded into what lies behind: it must not look like a button that can be pressed.
+    OffscreenImage behind(QRect(0, 0, 120, 80));
+    behind.image().fill(0xFF000000);
+    button->set_images(strip(), &behind);
+    const QRgb faded = middle();
+    EXPECT_GT(qRed(faded), 40);
+    EXPECT_LT(qRed(faded), 160);
+    button->setEnabled(true);
     EXPECT_EQ(middle(), kFrameColour[0]);
+}
+
+TEST_F(ButtonTest, SkinSetBeforeTheButtonIsPlacedHitsAndCentresOverItsPlace)
+{
+    ImageButton early(7, &host);
+    early.set_images(strip(), nullptr);  // still Qt's default size here
+    early.set_frame_count(4);
+    early.setGeometry(0, 0, 28, 28);
+    early.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(early.hit_area(), QRect(1, 1, 26, 26));
+    EXPECT_EQ(early.scaled_hit_rect(), QRect(0, 0, 28, 28));
 }
 
 TEST_F(ButtonTest, FrameCountFollowsTheClientWidth)

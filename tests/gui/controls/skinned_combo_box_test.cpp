@@ -69,6 +69,17 @@ TEST_F(ComboTest, FaceScalesWithTheClientAndShowsTheFocusFrame)
     EXPECT_EQ(face().pixel(190, 40), kNormal);
 }
 
+TEST_F(ComboTest, BoxWiderThanItsSkinKeepsTheWholeFaceInside)
+{
+    combo->setGeometry(10, 10, 300, 22);  // three times as wide, as high as the skin
+    combo->clearFocus();
+    EXPECT_FLOAT_EQ(combo->scale(), 1.0f);
+    const QRectF text = combo->text_rect();
+    EXPECT_LE(text.bottom(), 22.0);
+    EXPECT_GT(text.width(), 200.0) << "the text still has the whole width";
+    EXPECT_EQ(face().pixel(290, 20), kNormal) << "the face reaches the right and the bottom";
+}
+
 TEST_F(ComboTest, SelectionOutsideTheItemsDrawsItemZero)
 {
     combo->set_selected(0);

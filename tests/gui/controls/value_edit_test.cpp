@@ -84,6 +84,55 @@ TEST_F(EditTest, TypedBalanceAndDelayValuesAreStoredAndSent)
     }
 }
 
+TEST_F(EditTest, TextThatIsNotAValueIsRefusedAndNothingIsSent)
+{
+    edit->set_mode(kModeFrequency);
+    edit->set_range(0, 362);
+    for (const char* typed : {"abc", "1k2", "12 34", "1e5", "--3", ""}) {
+        edit->set_position(200);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(10, 10));  // focus in tells the window
+        edit->line_edit()->selectAll();
+        QTest::keyClick(edit->line_edit(), Qt::Key_Delete);
+        QTest::keyClicks(edit->line_edit(), QString::fromUtf8(typed));
+        host.got.clear();
+        QTest::keyClick(edit->line_edit(), Qt::Key_Return);
+        EXPECT_EQ(edit->position(), 200) << typed;
+        EXPECT_TRUE(host.got.empty()) << typed;
+        EXPECT_TRUE(edit->refused()) << typed;
+        edit->line_edit()->clearFocus();
+        EXPECT_TRUE(host.got.empty()) << typed << ": leaving the box sends nothing either";
+    }
+    type_and_enter(QStringLiteral("1 kHz"));
+    EXPECT_FALSE(edit->refused());
+    EXPECT_EQ(edit->display_text(), QStringLiteral("1000"));
+    ASSERT_FALSE(host.got.empty());
+}
+
+TEST_F(EditTest, EscapeCancelsTheTypingAndStaysInTheBox)
+{
+    struct Window : Host {
+        int escapes = 0;
+        void keyPressEvent(QKeyEvent* e) override { escapes += e->key() == Qt::Key_Escape; }
+    } window;
+    window.resize(200, 100);
+    auto* box = new ValueEdit(6025, &window);
+    box->setGeometry(20, 20, 60, 20);
+    box->set_range(0, 100);
+    box->set_position(40);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(10, 10));
+    box->line_edit()->selectAll();
+    QTest::keyClicks(box->line_edit(), QStringLiteral("77"));
+    window.got.clear();
+    QTest::keyClick(box->line_edit(), Qt::Key_Escape);
+    EXPECT_EQ(window.escapes, 0) << "Escape reached the window behind the box";
+    EXPECT_FALSE(box->line_edit()->isVisible());
+    EXPECT_EQ(box->position(), 40);
+    EXPECT_TRUE(window.got.empty());
+}
+
 TEST_F(EditTest, ArrowKeysStepAndClampWhileTyping)
 {
     edit->set_range(0, 60);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <array>
 #include <string>
 
@@ -155,6 +157,35 @@ TEST(ValueFormatTest, ShownTextReadsBackToTheSamePosition)
             ASSERT_EQ(parse_text(format_position(p, f), f), p) << "mode " << f.mode << " text " << format_position(p, f).toStdString();
         }
     }
+}
+
+TEST(ValueFormatTest, TypedTextIsReadStrictlyInTheFormsPeopleType)
+{
+    struct Case { const char* name; ValueFormat f; const char* typed; std::optional<int> position; } cases[] = {
+        {"kilohertz", make(kModeFrequency, 0, 362), "1k", grid_index(1000)},
+        {"decimal kilohertz", make(kModeFrequency, 0, 362), "1.25k", parse_text("1250", make(kModeFrequency, 0, 362))},
+        {"spelt out", make(kModeFrequency, 0, 362), "1 kHz", grid_index(1000)},
+        {"with unit", make(kModeFrequency, 0, 362), "1000Hz", grid_index(1000)},
+        {"frequency OFF", make(kModeFrequency, 0, 362), "off", 0},
+        {"decimal comma", make(kModePlain, -200, 200, 10), "-3,5", -35},
+        {"unit after a space", make(kModeOffAtMin, 0, 60), "12 dB", 12},
+        {"balance", make(kModeBalance, 0, 20), "R4", 14},
+        {"letters", make(kModeFrequency, 0, 362), "abc", std::nullopt},
+        {"letters in Q", make(kModeQ, 0, 101), "abc", std::nullopt},
+        {"two numbers", make(kModePlain, 0, 100), "1 2", std::nullopt},
+        {"exponent", make(kModePlain, -200, 200, 10), "1e5", std::nullopt},
+        {"kilo of decibels", make(kModeOffAtMin, 0, 60), "1kdB", std::nullopt},
+        {"balance marker elsewhere", make(kModePlain, 0, 100), "R4", std::nullopt},
+        {"empty", make(kModePlain, 0, 100), "  ", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read_typed(QString::fromUtf8(c.typed), c.f), c.position) << c.name;
+    // Everything the box shows reads back as typed text.
+    const ValueFormat shown[] = {make(kModeFrequency, 0, 362), make(kModeQ, 0, 100), make(kModeTime, 0, 106),
+                                 make(kModeDelayMs, 0, 960), make(kModeOffAtMin, 0, 60), make(kModeBalance, 0, 20)};
+    for (const auto& f : shown)
+        for (int p = f.min; p <= f.max; ++p)
+            ASSERT_EQ(read_typed(format_position(p, f), f), p) << format_position(p, f).toStdString();
 }
 
 TEST(ValueFormatTest, BareNumbersUseTheModeParser)

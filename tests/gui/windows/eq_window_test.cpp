@@ -476,5 +476,35 @@ TEST_F(EqWindowTest, RelabelFollowsTheLanguage)
     text::set_language_index(saved);
 }
 
+// WCAG contrast of two colours: 1 (same) .. 21 (black on white).
+double contrast(QColor a, QColor b)
+{
+    auto luminance = [](QColor c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(EqWindowTest, TwoStateButtonsKeepTheirCaptionsReadableInBothStates)
+{
+    for (int id : {EqWindow::kResetButton, EqWindow::kPassButton, EqWindow::kModeButton}) {
+        ImageButton* b = eq->button(id);
+        for (int state : {1, 2}) {
+            b->set_state(state);
+            const QImage face = b->grab().toImage();
+            // The face behind the caption: the commonest colour across its middle row.
+            std::map<QRgb, int> seen;
+            for (int x = 2; x < face.width() - 2; ++x)
+                ++seen[face.pixel(x, face.height() / 2)];
+            const QColor behind = QColor::fromRgb(
+                std::max_element(seen.begin(), seen.end(), [](auto& a, auto& b) { return a.second < b.second; })->first);
+            EXPECT_GE(contrast(QColor::fromRgba(b->color()), behind), 4.5)
+                << b->text().toStdString() << " state " << state << " face " << behind.name().toStdString();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qrt::gui
