@@ -148,6 +148,14 @@ void ResponseGraph::set_crossover_type(int channel, int code)
     touch(channel);
 }
 
+void ResponseGraph::select_element(int selected, int label)
+{
+    if (selected < 0 || selected >= kElements || label < 0 || label >= kElements) return;
+    selected_ = selected;
+    label_ = label;
+    touch(current_);
+}
+
 void ResponseGraph::select_channel(int channel)
 {
     if (!valid_channel(channel)) return;

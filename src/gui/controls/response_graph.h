@@ -7,7 +7,9 @@
 
 #include <QFont>
 #include <QImage>
+#include <QLineF>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -97,6 +99,9 @@ public:
     dsp::ElementList& elements(int channel);
     const dsp::ElementList& elements(int channel) const;
     void mark_changed(int channel);
+    // Makes element the selected one and the one the value label follows (a read-back
+    // that reloads every value must not move the user's selection).
+    void select_element(int selected, int label);
 
     // --- State ---
     int current_channel() const { return current_; }
@@ -120,6 +125,10 @@ public:
     // y from the zero line.
     QPoint handle_offset(int element) const;
     QPoint handle_centre(int element) const;  // client coordinates
+    // Where the value label of the label element goes: beside its handle, clear of it and
+    // of its neighbours' handles when the plot has room.
+    QRect label_rect() const;
+    QRect square_at(QPoint centre) const;  // a handle-sized square centred on a point
     bool handle_visible(int element) const;
     // Centre of the left (right = false) or right Q knob beside the selected band.
     QPoint q_knob_centre(bool right) const;
@@ -173,6 +182,8 @@ private:
     void draw_label(QPainter& p);
     void draw_legend(QPainter& p);
     void rebuild_polyline(Channel& channel, int count);
+    void rebuild_smooth_curve(int count);
+    void stroke_smooth_curve(QPainter& p);
     void build_background();
     void build_sprites();
     void update_curves();
@@ -200,7 +211,6 @@ private:
     int element_at(QPoint at) const;  // first visible handle under a client point, -1 when none
     int legend_at(QPoint at) const;
     int knob_at(QPoint at) const;     // 0 left, 1 right, -1 none
-    QRect square_at(QPoint centre) const;  // a handle-sized square centred on a point
     void press_at(QPoint at);
     void release_at(QPoint at);
     void set_knob_q(int x, bool right);
@@ -255,6 +265,8 @@ private:
     QImage composed_;
     QImage curve_layer_;            // translucent curves are drawn opaque here, then blended once
     std::vector<QPoint> segments_;  // a polyline as line pairs, reused between paints
+    std::vector<QPointF> smooth_curve_;    // the current output's curve at sub-pixel heights
+    std::vector<QLineF> smooth_segments_;  // reused between paints
 };
 
 }  // namespace qrt::gui

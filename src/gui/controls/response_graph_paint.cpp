@@ -192,6 +192,7 @@ void ResponseGraph::update_curve(int channel)
     const int count = std::min(grid_.count(), static_cast<int>(curve_values_.size()));
     dsp::channel_curve(ch.elements, std::span<double>(curve_values_.data(), static_cast<std::size_t>(count)), grid_);
     rebuild_polyline(ch, count);
+    if (channel == current_) rebuild_smooth_curve(count);
 }
 
 void ResponseGraph::rebuild_polyline(Channel& channel, int count)
@@ -217,6 +218,29 @@ void ResponseGraph::rebuild_polyline(Channel& channel, int count)
         last = y;
     }
     line.emplace_back(width(), y0);
+}
+
+// The current output's curve at sub-pixel heights, one point per column where it bends,
+// so that the anti-aliased stroke is smooth instead of stepping from row to row.
+void ResponseGraph::rebuild_smooth_curve(int count)
+{
+    const double y0 = zero_line();
+    const int left = plot_.left();
+    smooth_curve_.clear();
+    smooth_curve_.emplace_back(left - 1, y0);
+    double slope = 0;
+    for (int i = 0; i < count; ++i) {
+        const double v = curve_values_[static_cast<std::size_t>(i)];
+        const QPointF point(left + i, y0 - (std::isfinite(v) ? std::clamp(v, -1.0e5, 1.0e5) : 0.0));
+        const QPointF& last = smooth_curve_.back();
+        const double step = point.y() - last.y();
+        // Points on a straight run add nothing; keep the ones where the curve bends.
+        if (smooth_curve_.size() > 1 && std::abs(step - slope * (point.x() - last.x())) < 0.05 && i + 1 < count)
+            continue;
+        slope = point.x() > last.x() ? step / (point.x() - last.x()) : 0.0;
+        smooth_curve_.push_back(point);
+    }
+    smooth_curve_.emplace_back(width(), y0);
 }
 
 // --- Composition ---
@@ -286,7 +310,7 @@ void ResponseGraph::draw_curves(QPainter& p)
     if (qAlpha(curve_colour_) == 255) {
         p.setClipRect(plot_);
         p.setPen(pen_of(curve_colour_, 2));
-        stroke_curve(p, mine);
+        stroke_smooth_curve(p);
     } else {
         blend_layer(curve_colour_, [&](QPainter& layer) { stroke_curve(layer, mine); });
     }
@@ -306,6 +330,18 @@ void ResponseGraph::stroke_curve(QPainter& p, const std::vector<QPoint>& line)
     pen.setCapStyle(Qt::SquareCap);
     p.setPen(pen);
     p.drawLines(segments_.data(), static_cast<int>(segments_.size() / 2));
+}
+
+void ResponseGraph::stroke_smooth_curve(QPainter& p)
+{
+    if (smooth_curve_.size() < 2) return;
+    smooth_segments_.clear();
+    for (std::size_t i = 1; i < smooth_curve_.size(); ++i)
+        smooth_segments_.emplace_back(smooth_curve_[i - 1], smooth_curve_[i]);
+    QPen pen = p.pen();
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    p.drawLines(smooth_segments_.data(), static_cast<int>(smooth_segments_.size()));
 }
 
 void ResponseGraph::draw_banner(QPainter& p)
@@ -334,22 +370,44 @@ void ResponseGraph::draw_handles(QPainter& p)
     }
 }
 
+QRect ResponseGraph::label_rect() const
+{
+    const QFontMetrics fm(caption_font_);
+    const QSize size(fm.horizontalAdvance(label_text()), fm.height());
+    const int gap = static_cast<int>(12 * scale_);
+    const QPoint c = handle_centre(label_);
+    const QRect plot(QPoint(plot_.left(), plot_.top()), QPoint(plot_right(), plot_bottom()));
+    // Below right, below left, above right, above left of the handle: the first that lies in
+    // the plot and covers neither the handle nor its neighbours, else the first in the plot.
+    const QRect candidates[] = {
+        QRect(QPoint(c.x() + gap / 2, c.y() + gap), size),
+        QRect(QPoint(c.x() - gap / 2 - size.width(), c.y() + gap), size),
+        QRect(QPoint(c.x() + gap / 2, c.y() - gap - size.height()), size),
+        QRect(QPoint(c.x() - gap / 2 - size.width(), c.y() - gap - size.height()), size),
+    };
+    auto covers_a_handle = [&](const QRect& r) {
+        for (int e = label_ - 1; e <= label_ + 1; ++e)
+            if (e >= 0 && e < kElements && handle_visible(e) && r.intersects(square_at(handle_centre(e))))
+                return true;
+        return false;
+    };
+    for (const QRect& r : candidates)
+        if (plot.contains(r) && !covers_a_handle(r)) return r;
+    for (const QRect& r : candidates)
+        if (plot.contains(r)) return r;
+    // A plot too small for the text: keep it inside as far as it goes.
+    QRect r = candidates[0];
+    r.moveRight(std::min(r.right(), plot.right()));
+    r.moveBottom(std::min(r.bottom(), plot.bottom()));
+    return r;
+}
+
 void ResponseGraph::draw_label(QPainter& p)
 {
     if (!handle_visible(label_)) return;
-    const QString text = label_text();
-    const QFontMetrics fm(caption_font_);
-    const int w = fm.horizontalAdvance(text), h = fm.height();
-    const int gap = static_cast<int>(12 * scale_);
-    const QPoint hp = handle_offset(label_);
-    const int y0 = zero_line();
-    int left = std::max(hp.x(), plot_.left() + gap);
-    int top = y0 + hp.y() + gap;
-    if (left + w > plot_right()) left = plot_right() - gap - w;
-    if (top + h > plot_bottom()) top = y0 + hp.y() - gap - h;
     p.setFont(caption_font_);
     p.setPen(Qt::white);
-    p.drawText(QRect(left, top, w, h), Qt::AlignCenter, text);
+    p.drawText(label_rect(), Qt::AlignCenter, label_text());
 }
 
 void ResponseGraph::draw_legend(QPainter& p)

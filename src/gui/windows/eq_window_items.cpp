@@ -98,6 +98,8 @@ void EqWindow::select_eq_channel(int channel)
     if (channel < 0 || channel >= kChannels || !table_ || !graph_)
         return;
     channel_ = channel;
+    const int selected = graph_->selected_element();
+    const int label = graph_->label_element();
     load_graph_channels();
     graph_->select_channel(channel);
     for (int k = 0; k < kBands; ++k) {
@@ -108,6 +110,7 @@ void EqWindow::select_eq_channel(int channel)
     for (int item : {link::eq_item::kHighPassFrequency, link::eq_item::kLowPassFrequency, link::eq_item::kHighPassType, link::eq_item::kLowPassType,
                      link::eq_item::kLimiterLevel, link::eq_item::kLimiterRelease, link::eq_item::kLimiterAttack})
         apply_device_value(item, table_->value(item_slot(item, channel)));
+    graph_->select_element(selected, label);  // loading the crossovers selected them
     graph_->update();
 }
 

@@ -440,6 +440,27 @@ TEST_F(ResponseGraphTest, OwnerOperationsClampAndFormat)
     QLocale::setDefault(saved);
 }
 
+TEST_F(ResponseGraphTest, ValueLabelStaysClearOfItsHandleAndTheNeighbours)
+{
+    // Bands at the plot's corners and in the crowded middle, high and low.
+    struct Case { int band; double gain; } cases[] = {{0, 0}, {0, 18}, {7, -18}, {7, 18}, {14, 0}, {14, -19}, {5, 0}};
+    for (const auto& c : cases) {
+        graph->set_band_gain(0, c.band, c.gain);
+        graph->set_band_q(c.band, 5.7);  // makes the band the label element
+        QCoreApplication::processEvents();
+        const QRect label = graph->label_rect();
+        const int e = c.band + 2;
+        EXPECT_TRUE(graph->plot_rect().adjusted(0, 0, 1, 1).contains(label)) << "band " << c.band << " gain " << c.gain;
+        for (int near = e - 1; near <= e + 1; ++near) {
+            if (near < 2 || near >= ResponseGraph::kElements)
+                continue;
+            EXPECT_FALSE(label.intersects(graph->square_at(graph->handle_centre(near))))
+                << "band " << c.band << " gain " << c.gain << " covers element " << near;
+        }
+        graph->set_band_gain(0, c.band, 0);
+    }
+}
+
 TEST_F(ResponseGraphTest, LayoutFollowsSizeAndScale)
 {
     graph->set_band_gain(0, 7, 10);

@@ -187,10 +187,10 @@ TEST_F(ChannelWindowTest, LevelAndPolarityAreOneSlotValue)
         int level;
         int slot_value;
     };
-    // Typed text that is not a number, negative or too high stays within 0..60.
+    // Negative or too high stays within 0..60; text that is not a number keeps the level.
     const Case cases[] = {{"OFF", false, 0, 5000}, {"OFF", true, 0, 0},      {"60", false, 60, 6000},
                           {"60", true, 60, 1000},  {"1", false, 1, 5410},    {"1", true, 1, 410},
-                          {"abc", false, 0, 5000}, {"-12", false, 0, 5000}, {"75dB", true, 60, 1000}};
+                          {"abc", false, 1, 5410}, {"-12", false, 0, 5000}, {"75dB", true, 60, 1000}};
     ImageButton* polarity = chan->polarity_button(2);
     for (const Case& c : cases) {
         if ((polarity->state() == 2) != c.inverted) {

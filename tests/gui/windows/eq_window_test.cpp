@@ -433,6 +433,12 @@ TEST_F(EqWindowTest, SelectingAChannelReadsItFromTheTable)
 
     eq->select_eq_channel(6);  // the all-channel view is not an output: ignored
     EXPECT_EQ(eq->current_channel(), c);
+
+    // A read-back reloads the shown channel; the band the user selected stays selected.
+    eq->graph()->select_element(2 + 7, 2 + 7);
+    eq->select_eq_channel(c);
+    EXPECT_EQ(eq->graph()->selected_element(), 2 + 7);
+    EXPECT_EQ(eq->graph()->label_element(), 2 + 7);
 }
 
 TEST_F(EqWindowTest, TabRightAndLeftWalkTheItemsAndLeaveAtTheEnds)
