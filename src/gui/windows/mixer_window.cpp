@@ -32,7 +32,6 @@ const QString kFont = QStringLiteral("微软雅黑");
 const QString kLabelFont = QStringLiteral("黑体");
 constexpr QRgb kWindowFill = 0xFF444444;
 constexpr quint32 kLabelColour = 0xFFE6EAEE;
-constexpr quint32 kAccentColour = 0xFF1FC8DB;
 // Edit colours are BgrColour words (0x00BBGGRR).
 constexpr BgrColour kEditIdle = 0x2A2622, kEditFocused = 0x473E33, kEditFrame = 0x5C5650, kEditText = 0xE8E8E8;
 constexpr int kHorizontalFaderSkin = 5;
