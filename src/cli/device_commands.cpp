@@ -12,6 +12,8 @@
 #include "cli/device_session.h"
 #include "link/firmware_upgrade.h"
 #include "link/slot_space.h"
+#include "text/code_page.h"
+#include "text/language.h"
 #include "text/shared_rows.h"
 #include "text/text_row.h"
 #include "text/window_rows.h"
@@ -150,14 +152,27 @@ int cmd_modes(DeviceSession& d, std::ostream& out)
 {
     const int active = d.state().table.value(link::slot::kActiveMode);
     for (int m = 1; m <= link::kModeCount; ++m)
-        out << m << (m == active ? " * " : "   ") << d.state().mode_names.name(m - 1) << "\n";
+        out << m << (m == active ? " * " : "   ")
+            << text::decode_name(d.state().mode_names.raw(m - 1), text::language_index()) << "\n";
     return 0;
 }
 
-void check_mode_name(const std::string& name)
+// The name in the code page of the interface language, as the amplifier's other tools
+// read it, cut between characters to the 20 bytes the amplifier keeps.
+std::string rename_bytes(const std::string& name, std::ostream& err)
 {
-    if (name.empty() || name.size() > static_cast<std::size_t>(link::kStoredNameBytes))
-        throw UsageError{"rename: a name of 1 to " + std::to_string(link::kStoredNameBytes) + " bytes"};
+    const text::EncodedName e = text::encode_name(name, text::language_index(), static_cast<std::size_t>(link::kStoredNameBytes));
+    if (!e.ok())
+        throw UsageError{"rename: '" + e.refused + "' cannot be stored in a name in code page " +
+                         text::code_page(text::language_index()) + " (see --lang)"};
+    if (e.bytes.empty())
+        throw UsageError{"rename: the name is empty"};
+    if (e.cut)
+        err << "rename: the amplifier keeps " << link::kStoredNameBytes << " bytes of a name: '"
+            << text::decode_name(std::span(reinterpret_cast<const std::uint8_t*>(e.bytes.data()), e.bytes.size()),
+                                 text::language_index())
+            << "'\n";
+    return e.bytes;
 }
 
 int cmd_rename(DeviceSession& d, int mode, const std::string& name)
@@ -216,6 +231,7 @@ int run_device_command(const std::string& command, std::vector<std::string> args
     const ConnectOptions options = take_connect_options(args);
     // Validate everything before connecting, so a typo costs no connection time.
     std::map<int, int> assignments;
+    std::string new_name;
     if (command == "read" || command == "modes")
         expect_count(args, 0, 0, command.c_str());
     else if (command == "get")
@@ -229,7 +245,7 @@ int run_device_command(const std::string& command, std::vector<std::string> args
     else if (command == "recall" || command == "delete-mode")
         expect_count(args, 1, 1, "recall|delete-mode N"), mode_arg(args[0]);
     else if (command == "rename")
-        expect_count(args, 2, 2, "rename N NAME"), mode_arg(args[0]), check_mode_name(args[1]);
+        expect_count(args, 2, 2, "rename N NAME"), mode_arg(args[0]), new_name = rename_bytes(args[1], err);
     else if (command == "factory-reset") {
         if (args.size() != 1 || args[0] != "--yes")
             throw UsageError{"factory-reset restores every setting of the amplifier: confirm with --yes"};
@@ -270,7 +286,7 @@ int run_device_command(const std::string& command, std::vector<std::string> args
         return 0;
     }
     if (command == "rename")
-        return cmd_rename(d, mode_arg(args[0]), args[1]);
+        return cmd_rename(d, mode_arg(args[0]), new_name);
     if (command == "delete-mode") {
         const int mode = mode_arg(args[0]);
         expect_message(d.run_mode_job(link::job::kDeleteMode, {mode, {}}), text::kDeleteSucceeded);

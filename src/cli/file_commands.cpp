@@ -26,7 +26,10 @@ constexpr const char* kFileUsage =
     "export  the file as JSON on stdout\n"
     "import  write a mode (.jib) or scene (.jis) file from JSON as 'export' prints it\n"
     "        (JSON may be '-' for standard input)\n"
-    "new     write a mode file holding the amplifier's default values\n";
+    "new     write a mode file holding the amplifier's default values\n"
+    "\n"
+    "Mode names are stored in the code page of the language (--lang): GBK for zh-CN, Big5\n"
+    "for zh-TW, Windows-1252 for en; a byte that is no character reads as \\xNN.\n";
 
 void expect_args(const std::vector<std::string>& args, std::size_t n, const char* what)
 {
@@ -57,7 +60,8 @@ int export_json(const std::vector<std::string>& args, std::ostream& out)
 {
     expect_args(args, 1, "export");
     const LoadedPreset p = load_preset(args[0]);
-    // Device mode names may hold bytes that are not UTF-8: show them replaced.
+    // Names come out as UTF-8, bytes that are no character as "\xNN"; nothing else may
+    // slip through as invalid UTF-8.
     out << preset_to_json(p).dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
     return 0;
 }

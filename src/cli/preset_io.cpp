@@ -1,10 +1,13 @@
 // Mode and scene files as the command line sees them: load, describe, JSON both ways.
 #include "cli/preset_io.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
 #include "cli/args.h"
+#include "text/code_page.h"
+#include "text/text_row.h"
 
 namespace qrt::cli {
 
@@ -16,7 +19,6 @@ namespace {
 
 constexpr int kValues = PresetFile::kValuesPerMode;
 constexpr int kModes = PresetFile::kSceneModeCount;
-constexpr int kNameBytes = 20;  // what the amplifier stores of a mode name
 
 std::string describe(FileResult r)
 {
@@ -79,14 +81,15 @@ std::vector<int> mode_values(const LoadedPreset& preset, int mode_index)
     return std::vector<int>(first, first + kValues);
 }
 
+// Names are stored in the code page of the interface language (see --lang).
 std::string mode_name(const LoadedPreset& preset, int mode_index)
 {
     const auto& block = preset.data->name_block();
-    std::string name;
     const std::size_t at = static_cast<std::size_t>(mode_index) * PresetFile::kNameEntryLength;
-    for (std::size_t i = at; i < block.size() && i < at + PresetFile::kNameEntryLength && block[i] != 0; ++i)
-        name.push_back(static_cast<char>(block[i]));
-    return name;
+    if (at >= block.size())
+        return {};
+    const std::span<const std::uint8_t> entry(block.data() + at, std::min<std::size_t>(PresetFile::kNameEntryLength, block.size() - at));
+    return text::decode_name(entry, text::language_index());
 }
 
 std::string saved_time_text(const PresetFile& data)
@@ -187,10 +190,15 @@ void write_preset_from_json(const json& doc, const std::string& out_path)
             throw std::runtime_error(where + " must be an object with \"name\" and \"values\"");
         values.push_back(values_from_json(entry.value("values", json()), where + ".values"));
         const json name = entry.value("name", json(""));
-        if (!name.is_string() || name.get<std::string>().size() > static_cast<std::size_t>(kNameBytes))
-            throw std::runtime_error(where + ".name must be a text of at most 20 bytes");
-        const std::string n = name.get<std::string>();
-        std::copy(n.begin(), n.end(), names.begin() + m * PresetFile::kNameEntryLength);
+        if (!name.is_string())
+            throw std::runtime_error(where + ".name must be a text");
+        // Cut between characters to the entry; the amplifier keeps the first 20 bytes of it.
+        const text::EncodedName n =
+            text::encode_name(name.get<std::string>(), text::language_index(), PresetFile::kNameEntryLength);
+        if (!n.ok())
+            throw std::runtime_error(where + ".name holds '" + n.refused + "', which code page " +
+                                     text::code_page(text::language_index()) + " cannot store (see --lang)");
+        std::copy(n.bytes.begin(), n.bytes.end(), names.begin() + m * PresetFile::kNameEntryLength);
     }
     check_result(data.prepare_scene(kValues), out_path);
     for (int m = 0; m < kModes; ++m)

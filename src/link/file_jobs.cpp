@@ -13,7 +13,9 @@
 #include "link/link_engine.h"
 #include "link/slot_space.h"
 #include "presets/preset_file.h"
+#include "text/code_page.h"
 #include "text/shared_rows.h"
+#include "text/text_row.h"
 #include "text/window_rows.h"
 
 namespace qrt::link {
@@ -282,13 +284,19 @@ bool send_mode_runs(LinkEngine& link, int mode)
     return link.is_connected() && count_acknowledged(transfer) >= kModeCompleteAcks;
 }
 
+// The amplifier keeps 20 bytes of the 25 a file holds: a Chinese name is cut before a
+// character that would not fit whole.
 void send_mode_name(LinkEngine& link, int mode, const std::vector<std::uint8_t>& name_block)
 {
     std::array<std::uint8_t, 1 + kStoredNameBytes> payload{};
     payload[0] = static_cast<std::uint8_t>(mode);
     const std::size_t from = static_cast<std::size_t>(mode - 1) * PresetFile::kNameEntryLength;
-    for (std::size_t i = 0; i < kStoredNameBytes && from + i < name_block.size(); ++i)
-        payload[1 + i] = name_block[from + i];
+    const std::span<const std::uint8_t> entry =
+        from < name_block.size() ? std::span<const std::uint8_t>(name_block).subspan(from) : std::span<const std::uint8_t>{};
+    const std::size_t whole = text::whole_characters(entry.first(std::min<std::size_t>(entry.size(), PresetFile::kNameEntryLength)),
+                                                     kStoredNameBytes, text::language_index());
+    for (std::size_t i = 0; i < whole; ++i)
+        payload[1 + i] = entry[i];
     link.send_and_wait(cmd::kTransferName, payload, link.timing().batch_wait);
 }
 

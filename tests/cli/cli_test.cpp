@@ -105,6 +105,37 @@ TEST_F(CliTest, SceneFileRoundTripWithNames)
     EXPECT_NE(info.out.find("mode 8:          Mode 8"), std::string::npos) << info.out;
 }
 
+// Names travel in the code page of the language: GBK for zh-CN, Windows-1252 for en.
+TEST_F(CliTest, SceneNamesUseTheCodePageOfTheLanguage)
+{
+    json scene;
+    scene["kind"] = "scene";
+    const json values(std::vector<int>(1934, 7));
+    const std::string long_name = "a一二三四五六七八九十百千万";  // 27 bytes in GBK
+    for (int m = 0; m < 8; ++m)
+        scene["modes"].push_back({{"name", m == 0 ? "低音炮" : m == 1 ? long_name : "Mode"}, {"values", values}});
+    write_text("scene.json", scene.dump());
+    const Result imported = run("--lang zh-CN file import " + path("scene.json") + " -o " + path("cn.jis"));
+    ASSERT_EQ(imported.status, 0) << imported.err;
+
+    const Result cn = run("--lang zh-CN file export " + path("cn.jis"));
+    ASSERT_EQ(cn.status, 0) << cn.err;
+    const json got = json::parse(cn.out);
+    EXPECT_EQ(got["modes"][0]["name"], "低音炮");
+    EXPECT_EQ(got["modes"][1]["name"], "a一二三四五六七八九十百千") << "cut to 25 bytes between characters";
+    // The same bytes read as Windows-1252 show as other letters, none dropped.
+    const Result en = run("--lang en file export " + path("cn.jis"));
+    EXPECT_EQ(json::parse(en.out)["modes"][0]["name"], "\u00b5\u00cd\u00d2\u00f4\u00c5\u00da");
+
+    // A name the language's code page cannot hold is refused before anything is written
+    // or any amplifier is asked.
+    expect_clean_failure(run("--lang en file import " + path("scene.json") + " -o " + path("en.jis")));
+    EXPECT_FALSE(fs::exists(path("en.jis")));
+    const Result rename = run("--serial " + path("no-port") + " --lang en rename 1 低音");
+    EXPECT_EQ(rename.status, 2) << rename.err;
+    EXPECT_NE(rename.err.find("cannot be stored"), std::string::npos) << rename.err;
+}
+
 TEST_F(CliTest, BadInputFailsCleanlyAndWritesNothing)
 {
     json mode = default_mode();
