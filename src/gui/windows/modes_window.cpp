@@ -34,8 +34,6 @@ namespace qrt::gui {
 
 namespace {
 
-constexpr std::uint16_t kRecallRequest = 0x0600;  // high byte of the mode register: recall
-
 struct Command {
     int id;
     const text::TextRow* row;
@@ -284,7 +282,7 @@ void ModesWindow::show_menu(QTableWidget* list, int row, QPoint global)
             say(row_text(text::kNoDevice));
             return;
         }
-        set_mode_register(row + 1, false);
+        set_mode_register(row + 1);
     }
     QMenu menu(this);
     menu.setObjectName(device ? QStringLiteral("device_menu") : QStringLiteral("pc_menu"));
@@ -339,21 +337,15 @@ bool ModesWindow::connected() const { return link_.is_connected(); }
 
 // ---- device actions ----
 
-// The mode register's low byte names the mode a job acts on; a recall adds its request.
-void ModesWindow::set_mode_register(int mode, bool with_request)
+// Shown on the register before a menu opens; the jobs take their mode when queued, so a
+// late mode information answer that rewrites the register cannot redirect them.
+void ModesWindow::set_mode_register(int mode)
 {
-    auto& table = link_.state().table;
-    if (with_request)
-        table.write_value(link::slot::kModeRegister, static_cast<std::uint16_t>(kRecallRequest + mode));
-    else
-        table[link::slot::kModeRegister].value.store(static_cast<std::uint16_t>(mode), std::memory_order_relaxed);
+    link_.state().table[link::slot::kModeRegister].value.store(static_cast<std::uint16_t>(mode),
+                                                                std::memory_order_relaxed);
 }
 
-void ModesWindow::recall(int row)
-{
-    set_mode_register(row + 1, true);
-    link_.queue_job(link::job::kRecallMode);
-}
+void ModesWindow::recall(int row) { link_.queue_mode_job(link::job::kRecallMode, {row + 1, {}}); }
 
 // The name goes into the name table cut to 25 bytes and to the amplifier cut to 20, both
 // padded with blanks and never ending inside a character.
@@ -365,32 +357,23 @@ void ModesWindow::store_name(int row)
         return;
     }
     const int language = text::language_index();
-    const text::EncodedName entry = text::encode_name(utf8(name), language, kTableNameBytes);
-    const text::EncodedName device = text::encode_name(utf8(name), language, kDeviceNameBytes);
+    text::EncodedName entry = text::encode_name(utf8(name), language, kTableNameBytes);
+    text::EncodedName device = text::encode_name(utf8(name), language, kDeviceNameBytes);
     if (!entry.ok() || !device.ok()) {
         say(row_text(text::kNameNotSupported) + QStringLiteral(" ") + QString::fromStdString(entry.refused));
         return;
     }
-    std::string padded = entry.bytes;
-    padded.resize(kTableNameBytes, ' ');
-    auto& state = link_.state();
-    state.mode_names.store(row, reinterpret_cast<const std::uint8_t*>(padded.data()), padded.size());
-    for (std::size_t i = 0; i < state.last_mode_name.size(); ++i) {
-        const std::uint8_t b = i < device.bytes.size() ? static_cast<std::uint8_t>(device.bytes[i])
-                               : i < static_cast<std::size_t>(kDeviceNameBytes) ? std::uint8_t{' '}
-                                                                                 : std::uint8_t{0};
-        state.last_mode_name[i].store(b, std::memory_order_relaxed);
-    }
-    set_mode_register(row + 1, false);
-    link_.queue_job(link::job::kStoreModeName);
+    entry.bytes.resize(kTableNameBytes, ' ');
+    device.bytes.resize(kDeviceNameBytes, ' ');
+    link_.state().mode_names.store(row, reinterpret_cast<const std::uint8_t*>(entry.bytes.data()), entry.bytes.size());
+    link_.queue_mode_job(link::job::kStoreModeName, {row + 1, device.bytes});
 }
 
 void ModesWindow::delete_mode(int row)
 {
     if (ask(row_text(text::kAskDeleteScene), row_text(text::kWarning), platform::Buttons::YesNo) != platform::Answer::Yes)
         return;
-    set_mode_register(row + 1, false);
-    link_.queue_job(link::job::kDeleteMode);
+    link_.queue_mode_job(link::job::kDeleteMode, {row + 1, {}});
 }
 
 // ---- PC actions ----

@@ -98,7 +98,7 @@ private:
     bool connected() const;
 
     // Device actions through the link's jobs.
-    void set_mode_register(int mode, bool with_request);
+    void set_mode_register(int mode);
     void recall(int row);
     void store_name(int row);
     void delete_mode(int row);

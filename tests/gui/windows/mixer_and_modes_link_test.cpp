@@ -101,25 +101,24 @@ public:
     {
         QTableWidget* device = w->device_list();
         ASSERT_TRUE(process_until([&] { return device->item(2, 1)->text() == QStringLiteral("Mode3"); }, 5000));
-        // A user types slower than the mode information the window asks for on opening
-        // comes back; its late answer would otherwise overwrite the name bytes to be sent.
-        ASSERT_TRUE(process_until([&] { return !console_.engine.job_queued(link::job::kModeInfo); }, 5000));
-        ASSERT_TRUE(process_until([&] { return console_.engine.in_idle_loop(); }, 5000));
-        const QString name = QStringLiteral("低音炮 Stage");
+        // At once, while the mode information asked for on opening may still be answered:
+        // the name store takes its mode and name when it is queued. 21 bytes in GBK: the
+        // amplifier keeps the whole characters of the first 20.
+        const QString name = QStringLiteral("低音炮 Stage 一二三四");
+        const QString kept = QStringLiteral("低音炮 Stage 一二三");
         w->run_command(ModesWindow::kModifyName, 2);
         type_into_editor(device, name);
         EXPECT_EQ(device->item(2, 1)->text(), name);
         w->run_command(ModesWindow::kStoreName, 2);
         // The amplifier gets the GBK bytes, padded with blanks to the 20 it keeps.
-        std::string gbk = text::encode_name(name.toStdString(), text::kSimplifiedChinese, 20).bytes;
+        std::string gbk = text::encode_name(kept.toStdString(), text::kSimplifiedChinese, 20).bytes;
         gbk.resize(20, ' ');
         EXPECT_TRUE(process_until([&] { return console_.amplifier.mode_name(3) == gbk; }, 5000))
             << "the amplifier holds '" << console_.amplifier.mode_name(3) << "'";
         EXPECT_TRUE(process_until([&] { return console_.host.asked("保存成功!"); }, 5000));
-        // What the amplifier reports back reads as the name typed.
-        EXPECT_TRUE(process_until([&] {
-            return text::decode_name(console_.state.mode_names.raw(2), text::kSimplifiedChinese) == name.toStdString();
-        }, 5000));
+        // What the amplifier reports back is what the list shows.
+        EXPECT_TRUE(process_until([&] { return device->item(2, 1)->text() == kept; }, 5000))
+            << device->item(2, 1)->text().toStdString();
 
         w->run_command(ModesWindow::kRecallMode, 2);
         EXPECT_TRUE(process_until([&] { return console_.amplifier.active_mode() == 3; }, 5000));

@@ -162,14 +162,13 @@ TEST_F(ModesWindowTest, DeviceCommandsFollowTheRowName)
     EXPECT_EQ(said_.back(), QStringLiteral("No Device!"));
 }
 
-TEST_F(ModesWindowTest, SavingANameCutsItBetweenCharactersFor25And20Bytes)
+TEST_F(ModesWindowTest, SavingANameCutsItBetweenCharactersFor25Bytes)
 {
     text::set_language_index(text::kSimplifiedChinese);
-    struct Case { QString typed; std::string table; std::string device; } cases[] = {
-        {QString(30, QLatin1Char('x')), std::string(25, 'x'), std::string(20, 'x')},
-        // "a" and 15 characters of two bytes: 25 bytes hold 12 of them, 20 bytes 9.
-        {QStringLiteral("a一二三四五六七八九十百千万亿兆"), "a" + text::encode_name("一二三四五六七八九十百千", 0, 24).bytes,
-         "a" + text::encode_name("一二三四五六七八九", 0, 18).bytes + " "},
+    struct Case { QString typed; std::string table; } cases[] = {
+        {QString(30, QLatin1Char('x')), std::string(25, 'x')},
+        // "a" and 15 characters of two bytes: 25 bytes hold 12 of them.
+        {QStringLiteral("a一二三四五六七八九十百千万亿兆"), "a" + text::encode_name("一二三四五六七八九十百千", 0, 24).bytes},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
@@ -178,11 +177,6 @@ TEST_F(ModesWindowTest, SavingANameCutsItBetweenCharactersFor25And20Bytes)
         window_->run_command(ModesWindow::kStoreName, 4);
         const auto entry = state_.mode_names.raw(4);
         EXPECT_EQ(std::string(entry.begin(), entry.end()), c.table);
-        std::string sent;
-        for (int i = 0; i < 20; ++i)
-            sent.push_back(static_cast<char>(state_.last_mode_name[i].load()));
-        EXPECT_EQ(sent, c.device);
-        EXPECT_EQ(state_.table.value(link::slot::kModeRegister), 5);
         EXPECT_TRUE(engine_.job_queued(link::job::kStoreModeName));
     }
     // A character the code page of the language cannot hold is refused and nothing is sent.
