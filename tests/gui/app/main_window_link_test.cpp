@@ -50,6 +50,9 @@ TEST(MainWindowLink, InputSelectorChangeReachesTheSimulatedAmplifier)
                            15000));
     const int before = amplifier.slot(link::slot::kInputSource);
     auto* selector = dlg.combo(0);
+    // The key must act on what the amplifier holds: a read-back's report can still be on
+    // its way to the selector, and Home on an entry already first changes nothing.
+    ASSERT_TRUE(wait_until([&] { return selector->selected() == input_entry_for_value(before); }, 5000));
     selector->setFocus();
     QTest::keyClick(selector, before == 7 ? Qt::Key_Home : Qt::Key_End);
     const int wanted = before == 7 ? 1 : 7;
