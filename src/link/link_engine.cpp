@@ -119,10 +119,10 @@ void LinkEngine::queue_job(int k)
 {
     if (k < 0 || k >= job::kCount)
         return;
-    if (is_mode_job(k)) {
-        queue_mode_job(k, target_from_register(state_));
+    // A register that names no mode leaves the job to run as it always did, on what the
+    // register holds when it starts.
+    if (is_mode_job(k) && queue_mode_job(k, target_from_register(state_)))
         return;
-    }
     jobs_[k].store(1, std::memory_order_release);
 }
 
