@@ -125,7 +125,8 @@ public:
     // --- what windows use ---
     DeviceState& state() { return state_; }
     // Queues job k. A stored-mode job queued this way acts on the mode register's mode
-    // (and, for the name store, the last name bytes) as they stand now.
+    // (and, for the name store, the last name bytes) as they stand now; when the register
+    // names no mode, on what it holds when the job starts.
     void queue_job(int k);
     // Queues stored-mode job k for target.mode (1..8); false, queueing nothing, for any
     // other job or mode. Queued again before it ran, the job runs once, for the last target.
