@@ -96,7 +96,8 @@ std::vector<SocketAddress> resolve_host(const std::string& host, std::uint16_t p
     if (pending->done_fd < 0)
         return {};
     std::thread([pending, host, port] {
-        auto result = lookup(host, port, AI_ADDRCONFIG);
+        // No AI_ADDRCONFIG: it hides "localhost" on a machine whose only network is the loopback.
+        auto result = lookup(host, port, 0);
         std::lock_guard lock(pending->mutex);
         pending->result = std::move(result);
         const std::uint64_t one = 1;
