@@ -20,10 +20,13 @@ namespace qrt::update::testing {
 
 namespace fs = std::filesystem;
 
+// In one read: a byte-wise copy of a program file is slow under the sanitizers.
 inline Bytes read_bytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    Bytes bytes(fs::exists(path) ? fs::file_size(path) : 0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 
 inline void write_bytes(const fs::path& path, const Bytes& bytes)
