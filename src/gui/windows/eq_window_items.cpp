@@ -31,22 +31,11 @@ constexpr int kChannels = link::kOutputChannels;
 // Which band item (frequency, Q, gain) an item number names; -1 for the others.
 int band_of(int item, int first) { return item >= first && item < first + dsp::kBandCount ? item - first : -1; }
 
-// Slot of an item of channel c; -1 for items without one.
+// Slot of an item of channel c, as the main window routes it; -1 for items without one.
 int item_slot(int item, int c)
 {
-    if (int k = band_of(item, link::eq_item::kBandFrequency); k >= 0) return link::band_slot(c, k, link::band_field::kFrequency);
-    if (int k = band_of(item, link::eq_item::kBandGain); k >= 0) return link::band_slot(c, k, link::band_field::kGain);
-    if (int k = band_of(item, link::eq_item::kBandQ); k >= 0) return link::band_slot(c, k, link::band_field::kQ);
-    switch (item) {
-    case link::eq_item::kHighPassFrequency: return link::high_pass_frequency_slot(c);
-    case link::eq_item::kHighPassType: return link::high_pass_type_slot(c);
-    case link::eq_item::kLowPassFrequency: return link::low_pass_frequency_slot(c);
-    case link::eq_item::kLowPassType: return link::low_pass_type_slot(c);
-    case link::eq_item::kLimiterRelease: return link::limiter_release_slot(c);
-    case link::eq_item::kLimiterAttack: return link::limiter_attack_slot(c);
-    case link::eq_item::kLimiterLevel: return link::limiter_level_slot(c);
-    default: return -1;
-    }
+    const std::optional<ItemTarget> target = item_target(kEqWindowFirst + c, item);
+    return target && !target->slot_list.empty() ? target->slot_list.front() : -1;
 }
 
 }  // namespace
